@@ -1,0 +1,85 @@
+// Web-view windows by label. A Window is a cheap, copyable handle; every operation may be called from
+// any thread: the work is handed to the GTK main loop and the caller waits for its outcome.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/base/result.h"
+#include "platform/url/url.h"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace kevra::shell {
+
+struct LogicalSize {
+  double width = 0;
+  double height = 0;
+};
+
+// What a window opens: an external address, or a path of the embedded assets served by our scheme.
+struct WindowTarget {
+  enum class Kind { External, LocalAsset };
+  Kind kind = Kind::LocalAsset;
+  url::Url external;       // Kind::External
+  std::string asset_path;  // Kind::LocalAsset, for example "index.html"
+
+  static WindowTarget external_url(url::Url address) { return {Kind::External, std::move(address), {}}; }
+  static WindowTarget local_asset(std::string path) { return {Kind::LocalAsset, {}, std::move(path)}; }
+};
+
+struct WindowConfig {
+  std::string label;
+  WindowTarget target;
+  std::string title;
+  LogicalSize inner_size{800, 600};
+  std::optional<LogicalSize> min_inner_size;
+  bool maximized = false;
+  bool visible = true;
+  bool focused = true;
+  // One script for the main frame only, at document start, after the shell's page-script API.
+  std::optional<std::string> main_frame_init_script;
+};
+
+struct WindowEvent {
+  enum class Kind { Focused, Resized, Moved, CloseRequested, Destroyed };
+  Kind kind = Kind::Focused;
+  bool focused = false;  // Kind::Focused: gained (true) or lost (false)
+};
+
+struct WindowImpl;
+
+class Window {
+ public:
+  explicit Window(std::shared_ptr<WindowImpl> impl) : impl_(std::move(impl)) {}
+
+  const std::string& label() const;
+  // The committed address of the window's top document (never a provisional one).
+  Result<url::Url, std::string> current_url() const;
+
+  Status show() const;
+  Status close() const;
+  Status set_focus() const;
+  Status maximize() const;
+  Status unmaximize() const;
+  Status set_fullscreen(bool on) const;
+  Status set_decorations(bool on) const;
+  Status set_size(LogicalSize inner) const;
+  Status center() const;
+  Status navigate(const url::Url& address) const;
+  Status clear_all_browsing_data() const;
+
+  // Registers a handler for every event of this window; it runs on the UI thread.
+  Status on_window_event(std::function<void(const WindowEvent&)> handler) const;
+  // Runs `fn` on the UI thread with the native web view; does not wait.
+  Status with_webview(std::function<void(WebKitWebView*)> fn) const;
+
+  const std::shared_ptr<WindowImpl>& impl() const { return impl_; }
+
+ private:
+  std::shared_ptr<WindowImpl> impl_;
+};
+
+}  // namespace kevra::shell

@@ -1,0 +1,22 @@
+// Window and web-view label globs: "*" matches any run of characters (the empty run included); every
+// other character matches itself, case-sensitively; the glob covers the whole label.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+
+namespace kevra::url {
+
+class LabelGlob {
+ public:
+  static Result<LabelGlob, std::string> compile(std::string_view pattern);
+  bool matches(std::string_view label) const;
+  const std::string& source() const { return source_; }
+
+ private:
+  std::string source_;
+};
+
+}  // namespace kevra::url
