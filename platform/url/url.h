@@ -63,4 +63,7 @@ Result<Url, ParseError> parse(std::string_view input, const Url* base = nullptr)
 // The default port of a special scheme, or none.
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 
+// http, https, ws, wss, ftp and file: the schemes with hierarchical hosts and paths.
+bool is_special_scheme(std::string_view scheme);
+
 }  // namespace kevra::url

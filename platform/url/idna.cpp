@@ -1,0 +1,91 @@
+#include "platform/url/idna.h"
+
+#include <unicode/uidna.h>
+
+#include <cstdint>
+
+#include "platform/url/url_chars.h"
+#include "platform/url/utf8.h"
+
+namespace kevra::url {
+namespace {
+
+// Errors ICU always computes but the lenient processing does not ask for (CheckHyphens and
+// VerifyDnsLength off).
+constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
+                                         UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL |
+                                         UIDNA_ERROR_LABEL_TOO_LONG |
+                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+
+// One immutable processor for the whole program; ICU allows concurrent use of it.
+const UIDNA* processor() {
+  static const UIDNA* const idna = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const UIDNA* p = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                         UIDNA_NONTRANSITIONAL_TO_ASCII |
+                                         UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                                     &status);
+    return U_SUCCESS(status) ? p : nullptr;
+  }();
+  return idna;
+}
+
+// ASCII without any label starting with "xn--": UTS #46 does nothing to it but lower-case it.
+bool needs_unicode_processing(std::string_view domain) {
+  bool label_start = true;
+  for (std::size_t i = 0; i < domain.size(); ++i) {
+    const char c = domain[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+    if (label_start && i + 4 <= domain.size() && chars::equals_ignore_case(domain.substr(i, 4), "xn--")) {
+      return true;
+    }
+    label_start = c == '.';
+  }
+  return false;
+}
+
+std::optional<std::string> to_ascii_with_icu(std::string_view domain) {
+  const UIDNA* idna = processor();
+  if (idna == nullptr) return std::nullopt;
+  std::string repaired;
+  if (repair_utf8(domain, repaired)) domain = repaired;
+  if (domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) return std::nullopt;
+
+  std::string out(domain.size() * 2 + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const std::int32_t length =
+        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<std::int32_t>(domain.size()),
+                               out.data(), static_cast<std::int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(length), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return std::nullopt;
+    if ((info.errors & ~kIgnoredErrors) != 0) return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> domain_to_ascii(std::string_view domain) {
+  std::optional<std::string> result;
+  if (needs_unicode_processing(domain)) {
+    result = to_ascii_with_icu(domain);
+    if (!result) return std::nullopt;
+  } else {
+    result.emplace(domain);
+    for (char& c : *result) c = chars::to_lower(c);
+  }
+  if (result->empty()) return std::nullopt;
+  for (char c : *result) {
+    if (chars::is_forbidden_domain_code_point(c)) return std::nullopt;
+  }
+  return result;
+}
+
+}  // namespace kevra::url

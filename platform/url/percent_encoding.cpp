@@ -1,0 +1,103 @@
+#include "platform/url/percent_encoding.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/url/url_chars.h"
+
+namespace kevra::url {
+namespace {
+
+// One bit per set for every byte below 0x7F (bytes above 0x7E are in every set). The fragment set
+// and the query set each add a few characters to the C0 control set; special-query, path, userinfo
+// and component each grow out of the query set in turn ("'" is in special-query only).
+enum Bit : std::uint8_t {
+  kC0 = 1 << 0,
+  kFragment = 1 << 1,
+  kQuery = 1 << 2,
+  kSpecialQuery = 1 << 3,
+  kPath = 1 << 4,
+  kUserinfo = 1 << 5,
+  kComponent = 1 << 6,
+};
+
+constexpr std::array<std::uint8_t, 128> build_table() {
+  std::array<std::uint8_t, 128> t{};
+  auto add = [&t](std::string_view chars, std::uint8_t bits) {
+    for (char c : chars) t[static_cast<unsigned char>(c)] |= bits;
+  };
+  constexpr std::uint8_t from_query = kQuery | kSpecialQuery | kPath | kUserinfo | kComponent;
+  constexpr std::uint8_t from_path = kPath | kUserinfo | kComponent;
+  constexpr std::uint8_t from_userinfo = kUserinfo | kComponent;
+  for (int c = 0; c < 0x20; ++c) t[c] = 0x7F;  // C0 controls: every set
+  add(" \"<>", kFragment | from_query);
+  add("`", kFragment | from_path);
+  add("#", from_query);
+  add("'", kSpecialQuery);
+  add("?^{}", from_path);
+  add("/:;=@[\\]|", from_userinfo);
+  add("$%&+,", kComponent);
+  return t;
+}
+
+constexpr std::array<std::uint8_t, 128> kTable = build_table();
+
+constexpr std::uint8_t bit_of(EncodeSet set) {
+  switch (set) {
+    case EncodeSet::C0Control: return kC0;
+    case EncodeSet::Fragment: return kFragment;
+    case EncodeSet::Query: return kQuery;
+    case EncodeSet::SpecialQuery: return kSpecialQuery;
+    case EncodeSet::Path: return kPath;
+    case EncodeSet::Userinfo: return kUserinfo;
+    case EncodeSet::Component: return kComponent;
+  }
+  return kComponent;
+}
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+}  // namespace
+
+bool in_encode_set(unsigned char byte, EncodeSet set) {
+  if (byte > 0x7E) return true;
+  return (kTable[byte] & bit_of(set)) != 0;
+}
+
+void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
+  const std::uint8_t bit = bit_of(set);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b > 0x7E || (kTable[b] & bit) != 0) {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    } else {
+      out += c;
+    }
+  }
+}
+
+std::string percent_encode(std::string_view bytes, EncodeSet set) {
+  std::string out;
+  out.reserve(bytes.size());
+  percent_encode_append(out, bytes, set);
+  return out;
+}
+
+std::string percent_decode(std::string_view input) {
+  std::string out;
+  out.reserve(input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '%' && i + 2 < input.size() && chars::is_hex(input[i + 1]) &&
+        chars::is_hex(input[i + 2])) {
+      out += static_cast<char>(chars::hex_value(input[i + 1]) * 16 + chars::hex_value(input[i + 2]));
+      i += 2;
+    } else {
+      out += input[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace kevra::url

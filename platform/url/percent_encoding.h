@@ -1,0 +1,22 @@
+// The percent-encode sets of the URL Standard, percent-encoding of UTF-8 bytes and percent-decoding.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kevra::url {
+
+enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo, Component };
+
+// Whether the byte is percent-encoded under the set. Every byte above 0x7E is, in every set, so
+// encoding the bytes of UTF-8 text one by one encodes each code point as the Standard does.
+bool in_encode_set(unsigned char byte, EncodeSet set);
+
+// Appends `bytes` to `out`, writing each byte of the set as "%XX" (upper-case hex).
+void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set);
+std::string percent_encode(std::string_view bytes, EncodeSet set);
+
+// "%XX" with two hex digits becomes that byte; every other byte stays as it is.
+std::string percent_decode(std::string_view input);
+
+}  // namespace kevra::url
