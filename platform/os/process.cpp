@@ -1,0 +1,160 @@
+#include "platform/os/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace kevra::os {
+
+namespace {
+
+std::string spawn_error_text(int error_number) {
+  if (error_number == ENOENT) return "program not found";
+  return system_error_text(error_number);
+}
+
+// argv for posix_spawnp: the program name first, then the arguments, then null. The pointers refer
+// into the caller's strings, which outlive the call.
+std::vector<char*> make_argv(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 2);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+class FileActions {
+ public:
+  FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
+  ~FileActions() {
+    if (ok_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  bool ok() const { return ok_; }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  bool ok_ = false;
+};
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Reads both pipes to their end, whichever fills first, so a child that writes much to one stream
+// never blocks on the other.
+bool drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_count = 2;
+  char buffer[16384];
+  while (open_count > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open_count;
+        if (n < 0) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string system_error_text(int error_number) {
+  char buffer[256];
+  // The GNU strerror_r gives a pointer that may or may not be the buffer.
+  const char* message = strerror_r(error_number, buffer, sizeof buffer);
+  return std::string(message) + " (os error " + std::to_string(error_number) + ")";
+}
+
+Result<CapturedRun, std::string> run_captured(std::string_view program, const std::vector<std::string>& args,
+                                              std::uint32_t /*creation_flags: no console on Linux*/) {
+  const std::string name(program);
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return Err(system_error_text(errno));
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    int e = errno;
+    close_fd(out_pipe[0]);
+    close_fd(out_pipe[1]);
+    return Err(system_error_text(e));
+  }
+  FileActions actions;
+  int rc = actions.ok() ? 0 : ENOMEM;
+  if (rc == 0) rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), out_pipe[1], 1);
+  if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), err_pipe[1], 2);
+  pid_t pid = -1;
+  if (rc == 0) {
+    auto argv = make_argv(name, args);
+    rc = posix_spawnp(&pid, name.c_str(), actions.get(), nullptr, argv.data(), environ);
+  }
+  close_fd(out_pipe[1]);
+  close_fd(err_pipe[1]);
+  if (rc != 0) {
+    close_fd(out_pipe[0]);
+    close_fd(err_pipe[0]);
+    return Err(spawn_error_text(rc));
+  }
+  CapturedRun run;
+  int read_error = 0;
+  if (!drain(out_pipe[0], err_pipe[0], run.stdout_bytes, run.stderr_bytes)) read_error = errno;
+  close_fd(out_pipe[0]);
+  close_fd(err_pipe[0]);
+  run.exit_status = wait_for(pid);
+  if (read_error != 0) return Err(system_error_text(read_error));
+  return run;
+}
+
+Status spawn_detached(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
+                      std::uint32_t /*creation_flags: no console on Linux*/) {
+  const std::string name(program);
+  FileActions actions;
+  int rc = actions.ok() ? 0 : ENOMEM;
+  if (rc == 0 && output == ChildOutput::Discarded) {
+    rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
+  }
+  pid_t pid = -1;
+  if (rc == 0) {
+    auto argv = make_argv(name, args);
+    rc = posix_spawnp(&pid, name.c_str(), actions.get(), nullptr, argv.data(), environ);
+  }
+  if (rc != 0) return Err(spawn_error_text(rc));
+  // Nobody waits for the child; this thread only collects its exit status so it leaves no zombie.
+  std::thread([pid] { wait_for(pid); }).detach();
+  return {};
+}
+
+}  // namespace kevra::os

@@ -1,0 +1,98 @@
+#include "platform/shell/invoke_args.h"
+
+#include <gtest/gtest.h>
+
+namespace kevra::shell {
+namespace {
+
+InvokeCall call_with(InvokePayload payload, std::string command = "tts_speak") {
+  InvokeCall call;
+  call.command = std::move(command);
+  call.payload = std::move(payload);
+  return call;
+}
+
+InvokeCall call_with_json(const char* json) { return call_with(Json::parse(json)); }
+
+TEST(InvokeArgs, RequiredString) {
+  struct Case {
+    const char* json;
+    const char* expected;  // the value, or the failure text
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"text":"salaam"})", "salaam", true},
+      {R"({"text":""})", "", true},
+      {R"({"Text":"x","other":1})", "invalid args `text` for command `tts_speak`: command tts_speak missing required key text", false},
+      {R"([1,2])", "invalid args `text` for command `tts_speak`: command tts_speak missing required key text", false},
+      {R"("text")", "invalid args `text` for command `tts_speak`: command tts_speak missing required key text", false},
+      {R"({"text":null})", "invalid args `text` for command `tts_speak`: invalid type: null, expected a string", false},
+      {R"({"text":5})", "invalid args `text` for command `tts_speak`: invalid type: integer `5`, expected a string", false},
+      {R"({"text":true})", "invalid args `text` for command `tts_speak`: invalid type: boolean `true`, expected a string", false},
+      {R"({"text":["a"]})", "invalid args `text` for command `tts_speak`: invalid type: sequence, expected a string", false},
+      {R"({"text":{}})", "invalid args `text` for command `tts_speak`: invalid type: map, expected a string", false},
+  };
+  for (const auto& c : cases) {
+    auto got = required_string(call_with_json(c.json), "text");
+    ASSERT_EQ(got.ok(), c.ok) << c.json;
+    EXPECT_EQ(c.ok ? got.value() : got.error(), c.expected) << c.json;
+  }
+}
+
+TEST(InvokeArgs, OptionalStringTreatsNullAndAbsenceAlike) {
+  EXPECT_EQ(optional_string(call_with_json(R"({})"), "lang").value(), std::nullopt);
+  EXPECT_EQ(optional_string(call_with_json(R"({"lang":null})"), "lang").value(), std::nullopt);
+  EXPECT_EQ(optional_string(call_with_json(R"({"lang":"fa"})"), "lang").value(), "fa");
+  auto wrong = optional_string(call_with_json(R"({"lang":1.5})"), "lang");
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error(), "invalid args `lang` for command `tts_speak`: invalid type: floating point `1.5`, expected a string");
+}
+
+TEST(InvokeArgs, OptionalF32TakesAnyNumber) {
+  auto f = [](const char* json) { return optional_f32(call_with_json(json), "rate"); };
+  EXPECT_EQ(f(R"({})").value(), std::nullopt);
+  EXPECT_EQ(f(R"({"rate":null})").value(), std::nullopt);
+  EXPECT_FLOAT_EQ(f(R"({"rate":1.5})").value().value(), 1.5f);
+  EXPECT_FLOAT_EQ(f(R"({"rate":3})").value().value(), 3.0f);
+  EXPECT_FLOAT_EQ(f(R"({"rate":-2})").value().value(), -2.0f);
+  EXPECT_EQ(f(R"({"rate":1e300})").value().value(), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(f(R"({"rate":"fast"})").error(),
+            "invalid args `rate` for command `tts_speak`: invalid type: string \"fast\", expected f32");
+}
+
+TEST(InvokeArgs, OptionalU64RefusesNegativeAndFractionalNumbers) {
+  auto u = [](const char* json) { return optional_u64(call_with(Json::parse(json), "kevra_update_begin"), "total"); };
+  EXPECT_EQ(u(R"({})").value(), std::nullopt);
+  EXPECT_EQ(u(R"({"total":null})").value(), std::nullopt);
+  EXPECT_EQ(u(R"({"total":0})").value(), 0u);
+  EXPECT_EQ(u(R"({"total":18446744073709551615})").value(), UINT64_MAX);
+  EXPECT_EQ(u(R"({"total":-1})").error(),
+            "invalid args `total` for command `kevra_update_begin`: invalid value: integer `-1`, expected u64");
+  EXPECT_EQ(u(R"({"total":2.5})").error(),
+            "invalid args `total` for command `kevra_update_begin`: invalid type: floating point `2.5`, expected u64");
+  EXPECT_FALSE(u(R"({"total":18446744073709551616})"));  // past the range: read as a float
+  // A value built in code as a signed but non-negative integer is still a valid size.
+  EXPECT_EQ(optional_u64(call_with(Json{{"total", std::int64_t{7}}}), "total").value(), 7u);
+}
+
+TEST(InvokeArgs, BytePayloadFailsEveryKeyedArgument) {
+  const auto call = call_with(std::vector<std::uint8_t>{1, 2, 3}, "kevra_update_chunk");
+  const std::string expected =
+      "invalid args `data` for command `kevra_update_chunk`: command kevra_update_chunk expected a value for "
+      "key data but the IPC call used a bytes payload";
+  EXPECT_EQ(required_string(call, "data").error(), expected);
+  EXPECT_EQ(optional_string(call, "data").error(), expected);
+  EXPECT_EQ(optional_f32(call, "data").error(), expected);
+  EXPECT_EQ(optional_u64(call, "data").error(), expected);
+}
+
+TEST(InvokeArgs, CallingWindowIsRequired) {
+  auto call = call_with(Json::object(), "kevra_gate_show");
+  call.webview_label = "orphan";
+  auto window = calling_window(call);
+  ASSERT_FALSE(window);
+  EXPECT_NE(window.error().find("kevra_gate_show"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kevra::shell
