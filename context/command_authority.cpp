@@ -2,11 +2,12 @@
 
 namespace kevra::context {
 
-// Placeholder until the permissions and grants land: an authority that admits nothing.
-std::map<std::string, shell::PermissionManifest> build_permission_manifests() { return {}; }
+// Until the grants land the authority admits nothing; the manifests are already the real ones.
 Result<shell::CommandGrantTable, std::string> build_command_grants() { return shell::CommandGrantTable{}; }
+
 Result<shell::CommandAuthority, std::string> build_command_authority() {
   shell::CommandAuthority authority;
+  authority.permission_manifests = build_permission_manifests();
   authority.app_commands_checked = true;
   return authority;
 }
