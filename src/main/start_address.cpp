@@ -1,0 +1,25 @@
+#include "src/main/start_address.h"
+
+#include "kevra/build_config.h"
+#include "platform/text/unicode.h"
+#include "platform/url/url.h"
+
+namespace kevra::core {
+
+std::string choose_start_address(const std::vector<std::string>& args) {
+  const std::string fallback = build_config::DEFAULT_START_ADDRESS;
+  if (args.size() < 2) return fallback;
+  const std::string& candidate = args[1];
+  // Bytes that are not text can be no address on our host.
+  if (!text::is_valid_utf8(candidate)) return fallback;
+
+  const auto parsed = url::parse(candidate);
+  const auto builtin = url::parse(fallback);
+  if (!parsed.ok() || !builtin.ok()) return fallback;
+  if (parsed->scheme != "https") return fallback;
+  if (!parsed->host || !builtin->host) return fallback;
+  if (parsed->host->serialize() != builtin->host->serialize()) return fallback;
+  return candidate;
+}
+
+}  // namespace kevra::core
