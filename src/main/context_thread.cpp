@@ -2,17 +2,9 @@
 
 #include <pthread.h>
 
-#include <cstring>
+#include "platform/os/process.h"
 
 namespace kevra::core {
-
-namespace {
-
-std::string thread_error_text(int error_number) {
-  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
-}
-
-}  // namespace
 
 void run_context_builder(ContextThreadClosure& closure) {
   ContextResult built = closure.builder(std::move(closure.assets));
@@ -43,7 +35,7 @@ ContextResult build_context_on_thread(shell::EmbeddedAssetTable assets, ContextB
   }
   if (error != 0) {
     drop_context_thread_closure(closure);
-    return Err("unable to create thread with 8MiB stack: " + thread_error_text(error));
+    return Err("unable to create thread with 8MiB stack: " + os::system_error_text(error));
   }
   ::pthread_join(thread, nullptr);
 
