@@ -2,12 +2,13 @@
 
 namespace kevra::context {
 
-// Until the grants land the authority admits nothing; the manifests are already the real ones.
-Result<shell::CommandGrantTable, std::string> build_command_grants() { return shell::CommandGrantTable{}; }
-
 Result<shell::CommandAuthority, std::string> build_command_authority() {
   shell::CommandAuthority authority;
   authority.permission_manifests = build_permission_manifests();
+  auto resolved = resolve_capability(panel_capability(), authority.permission_manifests);
+  if (!resolved) return Err(std::move(resolved).error());
+  authority.command_grants = std::move(resolved.value().grants);
+  authority.command_denials = std::move(resolved.value().denials);
   authority.app_commands_checked = true;
   return authority;
 }

@@ -75,7 +75,12 @@ struct InvokeOrigin {
   std::optional<url::Url> address;  // set when remote
 };
 
-// The grants that admit the call, or the refusal text "Command {} not allowed by ACL".
+// The grants that admit the call, or the refusal text "Command {} not allowed by ACL" (the name as
+// invoked). A denial of the command whose context matches the origin refuses first; then a grant
+// applies when its context matches the origin and one of its web-view globs matches the web view's
+// label or one of its window globs the window's. Every command is checked, the application's own
+// included (the program's authority always has app_commands_checked set), and a name that no grant
+// covers is refused like any other.
 Result<std::vector<const CommandGrant*>, std::string> check_invoke(const CommandAuthority& authority,
                                                                    std::string_view command,
                                                                    std::string_view webview_label,
