@@ -1,0 +1,91 @@
+#include "shared-signin/src/net/signout_stamp.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <string>
+
+#include "shared-signin/src/net/utf8_text.h"
+
+namespace kevra::shared_signin {
+namespace {
+
+constexpr char kStampFileName[] = "signed-out-at";
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// The whole file, or false when it cannot be read. Only a regular file is read: a link is not
+// followed, and a pipe planted under the name cannot stall the watcher.
+bool read_stamp_file(const std::filesystem::path& path, std::string& text) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+std::int64_t parse_signed_out_at(std::string_view text) {
+  if (!is_utf8(text)) return 0;
+  std::string_view number = trim_unicode_white_space(text);
+  // from_chars takes a leading minus but no plus; a sign must be followed by a digit either way.
+  if (!number.empty() && number.front() == '+') {
+    number.remove_prefix(1);
+    if (!number.empty() && number.front() == '-') return 0;
+  }
+  if (number.empty()) return 0;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return 0;
+  return value;
+}
+
+std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
+  std::string text;
+  if (!read_stamp_file(dir / kStampFileName, text)) return 0;
+  return parse_signed_out_at(text);
+}
+
+void write_signed_out_at(const std::filesystem::path& dir, std::int64_t stamp) {
+  FileDescriptor fd(open((dir / kStampFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                         0600));
+  if (!fd.valid()) return;
+  const std::string text = std::to_string(stamp);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = write(fd.get(), text.data() + done, text.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+}
+
+}  // namespace kevra::shared_signin

@@ -1,0 +1,297 @@
+#include "tests/support/keyring/keyring_session.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace kevra::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kSecretsName[] = "org.freedesktop.secrets";
+constexpr char kSecretsPath[] = "/org/freedesktop/secrets";
+
+// fork + exec with the given descriptors as 0, 1, 2 (and `extra` as descriptor `extra_number`); the
+// child gets SIGTERM when the starting thread ends, so a crashed test leaves no daemon behind.
+Result<int> spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int in, int out,
+                  int err, int extra = -1, int extra_number = -1) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) return Err(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (extra >= 0) {
+      if (extra == extra_number) {
+        fcntl(extra, F_SETFD, 0);
+      } else {
+        dup2(extra, extra_number);
+      }
+    }
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != extra_number) close(fd);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return static_cast<int>(pid);
+}
+
+void stop(int& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      return;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+std::string find_program(const char* name) {
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin", "/usr/sbin"}) {
+    fs::path p = fs::path(dir) / name;
+    if (access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  return name;
+}
+
+struct GObjectUnref {
+  void operator()(gpointer o) const { g_object_unref(o); }
+};
+
+Result<std::unique_ptr<GDBusConnection, GObjectUnref>> connect_bus(const std::string& address) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (bus == nullptr) {
+    std::string text = error->message;
+    g_error_free(error);
+    return Err("cannot connect to the test bus: " + text);
+  }
+  return std::unique_ptr<GDBusConnection, GObjectUnref>(bus);
+}
+
+// Calls a Secret Service method; gives the reply or the error text.
+Result<GVariant*> call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
+                       GVariant* args, const char* reply_type) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(bus, kSecretsName, path, interface, method, args,
+                                                G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                2000, nullptr, &error);
+  if (reply == nullptr) {
+    std::string text = error->message;
+    g_error_free(error);
+    return Err(std::move(text));
+  }
+  return reply;
+}
+
+Result<std::string> default_collection(GDBusConnection* bus) {
+  auto reply = call(bus, kSecretsPath, "org.freedesktop.Secret.Service", "ReadAlias",
+                    g_variant_new("(s)", "default"), "(o)");
+  if (!reply) return Err(std::move(reply.error()));
+  const gchar* path = nullptr;
+  g_variant_get(*reply, "(&o)", &path);
+  std::string result = path;
+  g_variant_unref(*reply);
+  if (result == "/") return Err("no default collection yet");
+  return result;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<KeyringSession>> KeyringSession::start(const std::string& password) {
+  auto session = start_bus_only();
+  if (!session) return session;
+  if (Status s = (*session)->start_keyring(password); !s) return Err(s.error());
+  if (Status s = (*session)->wait_for_default_collection(); !s) return Err(s.error());
+  return session;
+}
+
+Result<std::unique_ptr<KeyringSession>> KeyringSession::start_bus_only() {
+  std::unique_ptr<KeyringSession> session(new KeyringSession);
+  std::string pattern = (fs::temp_directory_path() / "kevra-keyring-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return Err(std::string("mkdtemp: ") + std::strerror(errno));
+  session->root_ = pattern;
+  for (const char* sub : {"home", "data", "config", "runtime", "services"}) {
+    fs::create_directory(session->root_ / sub);
+    fs::permissions(session->root_ / sub, fs::perms::owner_all);
+  }
+  if (Status s = session->start_bus(); !s) return Err(s.error());
+  return session;
+}
+
+KeyringSession::~KeyringSession() {
+  stop(keyring_pid_);
+  stop(bus_pid_);
+  std::error_code ignored;
+  if (!root_.empty()) fs::remove_all(root_, ignored);
+}
+
+KeyringSession::Environment KeyringSession::environment() const {
+  return {{"DBUS_SESSION_BUS_ADDRESS", bus_address_},
+          {"HOME", (root_ / "home").string()},
+          {"XDG_DATA_HOME", (root_ / "data").string()},
+          {"XDG_CONFIG_HOME", (root_ / "config").string()},
+          {"XDG_RUNTIME_DIR", (root_ / "runtime").string()}};
+}
+
+void KeyringSession::export_to_this_process() const {
+  for (const auto& [name, value] : environment()) setenv(name.c_str(), value.c_str(), 1);
+}
+
+std::vector<std::string> KeyringSession::child_environment(const Environment& extra) const {
+  Environment overrides = environment();
+  overrides.insert(overrides.end(), extra.begin(), extra.end());
+  std::vector<std::string> result;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& o : overrides) replaced = replaced || o.first == name;
+    if (!replaced) result.emplace_back(entry);
+  }
+  for (const auto& [name, value] : overrides) result.push_back(name + "=" + value);
+  return result;
+}
+
+Status KeyringSession::start_bus() {
+  const fs::path config = root_ / "bus.conf";
+  std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig>\n"
+                           "  <type>session</type>\n"
+                           "  <listen>unix:path="
+                        << (root_ / "bus").string()
+                        << "</listen>\n"
+                           "  <auth>EXTERNAL</auth>\n"
+                           "  <servicedir>"
+                        << (root_ / "services").string()
+                        << "</servicedir>\n"
+                           "  <policy context=\"default\">\n"
+                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                           "    <allow eavesdrop=\"true\"/>\n"
+                           "    <allow own=\"*\"/>\n"
+                           "  </policy>\n"
+                           "</busconfig>\n";
+  int address_pipe[2];
+  if (pipe2(address_pipe, O_CLOEXEC) != 0) return Err(std::string("pipe: ") + std::strerror(errno));
+  const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const int log_fd = open((root_ / "bus.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // The daemon writes its address to a descriptor that must survive exec: give it a fixed number.
+  const int print_fd = 9;
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  auto pid = spawn({find_program("dbus-daemon"), "--config-file=" + config.string(), "--nofork", "--nopidfile",
+                    "--nosyslog", "--print-address=" + std::to_string(print_fd)},
+                   env, null_fd, log_fd, log_fd, address_pipe[1], print_fd);
+  close(address_pipe[1]);
+  close(null_fd);
+  close(log_fd);
+  if (!pid) {
+    close(address_pipe[0]);
+    return Err(pid.error());
+  }
+  bus_pid_ = *pid;
+  std::string line;
+  char c = 0;
+  while (read(address_pipe[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+  close(address_pipe[0]);
+  if (line.empty()) return Err("dbus-daemon printed no address; see " + (root_ / "bus.log").string());
+  bus_address_ = line;
+  return ok_status();
+}
+
+Status KeyringSession::start_keyring(const std::string& password) {
+  int input[2];
+  if (pipe2(input, O_CLOEXEC) != 0) return Err(std::string("pipe: ") + std::strerror(errno));
+  const int log_fd = open((root_ / "keyring.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  auto pid = spawn({find_program("gnome-keyring-daemon"), "--foreground", "--unlock", "--components=secrets"},
+                   child_environment(), input[0], log_fd, log_fd);
+  close(input[0]);
+  close(log_fd);
+  if (!pid) {
+    close(input[1]);
+    return Err(pid.error());
+  }
+  keyring_pid_ = *pid;
+  const ssize_t written = write(input[1], password.data(), password.size());
+  close(input[1]);
+  if (written != static_cast<ssize_t>(password.size())) return Err("cannot hand the password to the keyring");
+  return ok_status();
+}
+
+Status KeyringSession::wait_for_default_collection() const {
+  auto bus = connect_bus(bus_address_);
+  if (!bus) return Err(bus.error());
+  std::string last = "no answer";
+  const auto give_up = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (auto path = default_collection(bus->get())) {
+      auto locked = call(bus->get(), path->c_str(), "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), "(v)");
+      if (locked) {
+        GVariant* boxed = nullptr;
+        g_variant_get(*locked, "(v)", &boxed);
+        const bool is_locked = g_variant_get_boolean(boxed);
+        g_variant_unref(boxed);
+        g_variant_unref(*locked);
+        if (!is_locked) return ok_status();
+        last = "the default collection is locked";
+      } else {
+        last = locked.error();
+      }
+    } else {
+      last = path.error();
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return Err("the keyring did not come up (" + last + "); see " + (root_ / "keyring.log").string());
+}
+
+Status KeyringSession::lock_default_collection() const {
+  auto bus = connect_bus(bus_address_);
+  if (!bus) return Err(bus.error());
+  auto path = default_collection(bus->get());
+  if (!path) return Err(path.error());
+  GVariantBuilder objects;
+  g_variant_builder_init(&objects, G_VARIANT_TYPE("ao"));
+  g_variant_builder_add(&objects, "o", path->c_str());
+  auto reply = call(bus->get(), kSecretsPath, "org.freedesktop.Secret.Service", "Lock",
+                    g_variant_new("(ao)", &objects), "(aoo)");
+  if (!reply) return Err(reply.error());
+  g_variant_unref(*reply);
+  return ok_status();
+}
+
+}  // namespace kevra::test
