@@ -1,9 +1,24 @@
 #include "shared-signin/src/net/record_store.h"
 
 #include "shared-signin/src/net/shared_record_reader.h"
-#include "shared-signin/src/net/utf8_text.h"
+#include "platform/text/unicode.h"
 
 namespace kevra::shared_signin {
+namespace {
+
+// How many UTF-16 code units the text takes (the Windows entry's measure); none when it is not UTF-8.
+std::optional<std::size_t> utf16_length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const text::DecodedChar c = text::decode_utf8_at(utf8, pos);
+    if (!c.valid) return std::nullopt;
+    units += c.code_point > 0xFFFF ? 2 : 1;
+    pos += c.length;
+  }
+  return units;
+}
+
+}  // namespace
 
 Result<CredentialEntry> open_entry(const SigninVault& vault) {
   if (!vault.credentials) return Err("no credential store");

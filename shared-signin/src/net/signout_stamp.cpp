@@ -8,7 +8,7 @@
 #include <charconv>
 #include <string>
 
-#include "shared-signin/src/net/utf8_text.h"
+#include "platform/text/unicode.h"
 
 namespace kevra::shared_signin {
 namespace {
@@ -52,8 +52,8 @@ bool read_stamp_file(const std::filesystem::path& path, std::string& text) {
 }  // namespace
 
 std::int64_t parse_signed_out_at(std::string_view text) {
-  if (!is_utf8(text)) return 0;
-  std::string_view number = trim_unicode_white_space(text);
+  if (!text::is_valid_utf8(text)) return 0;
+  std::string_view number = text::trim_white_space(text);
   // from_chars takes a leading minus but no plus; a sign must be followed by a digit either way.
   if (!number.empty() && number.front() == '+') {
     number.remove_prefix(1);

@@ -10,7 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "shared-signin/src/net/utf8_text.h"
+#include "platform/os/temp_dir.h"
+#include "platform/text/unicode.h"
 
 namespace kevra::shared_signin {
 namespace {
@@ -20,12 +21,6 @@ namespace fs = std::filesystem;
 const char* non_empty_env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-fs::path temporary_directory() {
-  std::error_code error;
-  fs::path dir = fs::temp_directory_path(error);
-  return error ? fs::path("/tmp") : dir;
 }
 
 std::string system_message(int error) { return std::strerror(error); }
@@ -44,10 +39,10 @@ std::uint32_t vault_name_hash(std::string_view bytes) {
 fs::path vault_dir() {
   if (const char* chosen = non_empty_env("KEVRA_SIGNIN_DIR")) return fs::path(chosen);
   const char* runtime = non_empty_env("XDG_RUNTIME_DIR");
-  const fs::path base = runtime != nullptr ? fs::path(runtime) : temporary_directory();
+  const fs::path base = runtime != nullptr ? fs::path(runtime) : os::temp_dir();
   const char* home = std::getenv("HOME");
   std::string_view home_bytes = home != nullptr ? std::string_view(home) : std::string_view();
-  if (!is_utf8(home_bytes)) home_bytes = {};
+  if (!text::is_valid_utf8(home_bytes)) home_bytes = {};
   char name[32];
   std::snprintf(name, sizeof name, "kevra-signin-%08x", static_cast<unsigned>(vault_name_hash(home_bytes)));
   return base / name;
