@@ -13,9 +13,4 @@ bool is_trusted_address(std::string_view label, const url::Url* current_address)
   return label == "main";
 }
 
-bool is_trusted_caller(const shell::Window& window) {
-  auto current = window.current_url();
-  return is_trusted_address(window.label(), current ? &current.value() : nullptr);
-}
-
 }  // namespace kevra::core

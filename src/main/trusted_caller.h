@@ -13,6 +13,9 @@ namespace kevra::core {
 bool is_trusted_address(std::string_view label, const url::Url* current_address);
 
 // The rule applied to the calling window and the address its web view shows now.
-bool is_trusted_caller(const shell::Window& window);
+inline bool is_trusted_caller(const shell::Window& window) {
+  auto current = window.current_url();
+  return is_trusted_address(window.label(), current ? &current.value() : nullptr);
+}
 
 }  // namespace kevra::core
