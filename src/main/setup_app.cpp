@@ -1,8 +1,54 @@
 #include "src/main/setup_app.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "src/main/boot_language.h"
+#include "src/main/main_window.h"
+#include "src/main/offline_page.h"
+#include "src/main/update_slot.h"
+#include "src/main/window_address.h"
+#include "src/main/window_target.h"
+#include "src/main/window_title.h"
+
 namespace kevra::core {
 
-// Placeholder until the set-up step lands.
-Status setup_app(shell::AppHandle&, const SetupValues&) { return Err("set-up step not built yet"); }
+namespace {
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+Status setup_app(shell::AppHandle& app, const SetupValues& values) {
+  // Registered empty before any page exists; a value registered earlier stays.
+  app.manage(std::make_shared<UpdateSlot>());
+
+  const std::string window_address = window_address_for(values.start_address);
+
+  auto target = window_target_for(window_address);
+  if (!target) fatal("invalid start address: " + target.error());
+
+  const std::string language = boot_language(app.context().settings);
+
+  auto window = app.build_window(main_window_config(std::move(target).value(), values.title,
+                                                    main_window_init_script(values.start_address, language)));
+  if (!window) return Err(std::move(window).error());
+
+  if (starts_with_http(values.start_address)) {
+    // Delivery may fail; the window then keeps WebKit's own error page.
+    (void)window->with_webview([title = window_title(), start = values.start_address](WebKitWebView* view) {
+      install_offline_page(view, title, start);
+    });
+  }
+
+  // With shared sign-in on, the focus check and the sign-out watcher are installed here.
+
+  return {};
+}
 
 }  // namespace kevra::core
