@@ -1,17 +1,17 @@
 #include "shared-signin/src/url/normalize_path.h"
 
-#include "shared-signin/src/url/white_space.h"
+#include "platform/text/unicode.h"
 
 namespace kevra::shared_signin {
 
 std::string normalize_path(std::string_view address) {
-  std::string_view text = trim_unicode_white_space(address);
-  if (const auto separator = text.find("://"); separator != std::string_view::npos) {
-    text.remove_prefix(separator + 3);
+  std::string_view rest = text::trim_white_space(address);
+  if (const auto separator = rest.find("://"); separator != std::string_view::npos) {
+    rest.remove_prefix(separator + 3);
   }
-  const auto start = text.find_first_of("/?#");
+  const auto start = rest.find_first_of("/?#");
   if (start == std::string_view::npos) return "/";
-  std::string path(text.substr(start));
+  std::string path(rest.substr(start));
   if (path.front() != '/') path.insert(path.begin(), '/');
   // A run of leading slashes would read as an authority ("//host"); keep one.
   const auto first_other = path.find_first_not_of('/');
