@@ -1,0 +1,308 @@
+#include "tests/support/tls_server/tls_server.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "kevra/build_config.h"
+#include "platform/text/unicode.h"
+
+extern char** environ;
+
+namespace kevra::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char kPython[] = "/usr/bin/python3";  // the system's, not one from the user's PATH
+
+Result<std::string, std::string> make_temp_dir(const char* prefix) {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) return Err("mkdtemp failed in " + base.string());
+  return pattern;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);  // readers see the old or the new file, never half of one
+  return !ec;
+}
+
+// Starts `argv` with its standard output and error going to `output_file` ("" to inherit them).
+Result<pid_t, std::string> spawn(const std::vector<std::string>& argv, const std::string& output_file) {
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!output_file.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return Err("cannot start " + argv[0] + ": " + std::strerror(error));
+  return pid;
+}
+
+Status run(const std::vector<std::string>& argv, const std::string& output_file) {
+  auto pid = spawn(argv, output_file);
+  if (!pid) return Err(pid.error());
+  int status = 0;
+  while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return Err(argv[0] + " " + argv[1] + " failed:\n" + read_text(output_file));
+  }
+  return {};
+}
+
+std::string server_extensions() {
+  const std::string app = build_config::kAppHost;
+  const std::string sibling = build_config::kSiblingHost;
+  const std::string domain = build_config::kServiceDomain;
+  return "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = " + app +
+         "\n[server_ext]\nbasicConstraints = critical,CA:FALSE\nkeyUsage = critical,digitalSignature\n"
+         "extendedKeyUsage = serverAuth\nsubjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid\n"
+         "subjectAltName = DNS:" + app + ",DNS:" + sibling + ",DNS:*." + domain +
+         ",DNS:localhost,IP:127.0.0.1\n";
+}
+
+Result<TestPki, std::string> make_pki(const std::string& dir) {
+  const std::string log = dir + "/openssl.log";
+  const std::string ca_conf = dir + "/ca.cnf";
+  const std::string server_conf = dir + "/server.cnf";
+  if (!write_text(ca_conf, "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = Kevra test CA\n"
+                           "[ca_ext]\nbasicConstraints = critical,CA:TRUE\n"
+                           "keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n") ||
+      !write_text(server_conf, server_extensions())) {
+    return Err("cannot write the openssl configuration in " + dir);
+  }
+  TestPki pki{dir + "/ca.pem", dir + "/server.pem", dir + "/server.key"};
+  const std::string ca_key = dir + "/ca.key";
+  const std::string csr = dir + "/server.csr";
+  const std::vector<std::string> ec_key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+  std::vector<std::string> ca = {"/usr/bin/openssl", "req", "-x509", "-config", ca_conf, "-extensions", "ca_ext",
+                                 "-days", "3", "-keyout", ca_key, "-out", pki.ca_file};
+  ca.insert(ca.end(), ec_key.begin(), ec_key.end());
+  std::vector<std::string> request = {"/usr/bin/openssl", "req", "-new", "-config", server_conf,
+                                      "-keyout", pki.key_file, "-out", csr};
+  request.insert(request.end(), ec_key.begin(), ec_key.end());
+  const std::string serial = std::to_string(std::random_device{}() | 1U);
+  const std::vector<std::string> sign = {"/usr/bin/openssl", "x509", "-req", "-in", csr, "-CA", pki.ca_file,
+                                         "-CAkey", ca_key, "-set_serial", serial, "-days", "2",
+                                         "-extfile", server_conf, "-extensions", "server_ext",
+                                         "-out", pki.cert_file};
+  for (const std::vector<std::string>& step : {ca, request, sign}) {
+    if (Status done = run(step, log); !done) return Err(done.error());
+  }
+  return pki;
+}
+
+// The folder of the process's PKI, removed when the process ends normally.
+struct PkiHolder {
+  std::string dir;
+  Result<TestPki, std::string> pki = Err(std::string("not made"));
+  ~PkiHolder() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+};
+
+// The JSON files carry bytes as text of code points 0 to 255, one per byte (Python's "latin-1").
+std::string latin1_text(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) text::append_utf8(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string latin1_bytes(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto decoded = text::decode_utf8_at(utf8, i);
+    out.push_back(static_cast<char>(decoded.code_point & 0xFF));
+    i += decoded.length;
+  }
+  return out;
+}
+
+json routes_json(const std::vector<TlsRoute>& routes) {
+  json list = json::array();
+  for (const auto& route : routes) {
+    json replies = json::array();
+    for (const auto& reply : route.replies) {
+      json headers = json::object();
+      for (const auto& [name, value] : reply.headers) headers[name] = value;
+      replies.push_back({{"status", reply.status},
+                         {"headers", headers},
+                         {"body_latin1", latin1_text(reply.body)},
+                         {"delay_head", reply.delay_head},
+                         {"delay_body", reply.delay_body}});
+    }
+    list.push_back({{"method", route.method}, {"path", route.path}, {"replies", replies}});
+  }
+  return json{{"routes", list}};
+}
+
+bool same_ascii_case_insensitive(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TlsRoute TlsRoute::reply(std::string path, int status, std::string body) {
+  TlsRoute route;
+  route.path = std::move(path);
+  route.replies.push_back(TlsReply{status, {}, std::move(body)});
+  return route;
+}
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (same_ascii_case_insensitive(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+Result<const TestPki*, std::string> test_pki() {
+  static PkiHolder holder = [] {
+    PkiHolder made;
+    auto dir = make_temp_dir("kevra-test-pki-");
+    if (!dir) {
+      made.pki = Err(dir.error());
+      return made;
+    }
+    made.dir = *dir;
+    made.pki = make_pki(made.dir);
+    return made;
+  }();
+  if (!holder.pki) return Err(holder.pki.error());
+  return &holder.pki.value();
+}
+
+Result<std::unique_ptr<TlsServer>, std::string> TlsServer::start(const std::vector<TlsRoute>& routes) {
+  auto pki = test_pki();
+  if (!pki) return Err(pki.error());
+  auto dir = make_temp_dir("kevra-tls-server-");
+  if (!dir) return Err(dir.error());
+  std::unique_ptr<TlsServer> server(new TlsServer());
+  server->dir_ = *dir;
+  server->routes_file_ = server->dir_ + "/routes.json";
+  server->log_file_ = server->dir_ + "/requests.jsonl";
+  const std::string port_file = server->dir_ + "/port";
+  if (Status written = server->set_routes(routes); !written) return Err(written.error());
+
+  auto pid = spawn({kPython, KEVRA_TLS_SERVER_SCRIPT, "--cert", (*pki)->cert_file, "--key", (*pki)->key_file,
+                    "--routes", server->routes_file_, "--log", server->log_file_, "--port-file", port_file},
+                   "");
+  if (!pid) return Err(pid.error());
+  server->pid_ = *pid;
+
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < give_up) {
+    int status = 0;
+    if (waitpid(server->pid_, &status, WNOHANG) == server->pid_) {
+      server->pid_ = -1;
+      return Err(std::string("the TLS server ended before it listened"));
+    }
+    const std::string port = read_text(port_file);
+    if (!port.empty()) {
+      server->port_ = std::atoi(port.c_str());
+      return server;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return Err(std::string("the TLS server did not listen within 20 s"));
+}
+
+TlsServer::~TlsServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  std::error_code ec;
+  if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+const std::string& TlsServer::ca_file() const { return test_pki().value()->ca_file; }
+
+std::vector<std::string> TlsServer::connect_to() const {
+  const std::string target = ":127.0.0.1:" + std::to_string(port_);
+  return {std::string(build_config::kAppHost) + ":443" + target,
+          std::string(build_config::kSiblingHost) + ":443" + target};
+}
+
+Status TlsServer::set_routes(const std::vector<TlsRoute>& routes) {
+  if (!write_text(routes_file_, routes_json(routes).dump())) return Err("cannot write " + routes_file_);
+  return {};
+}
+
+std::vector<RecordedRequest> TlsServer::requests() const {
+  std::vector<RecordedRequest> out;
+  std::istringstream lines(read_text(log_file_));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const json entry = json::parse(line, nullptr, false);
+    if (!entry.is_object()) continue;
+    RecordedRequest request;
+    request.method = entry.value("method", "");
+    request.path = entry.value("path", "");
+    request.body = latin1_bytes(entry.value("body_latin1", ""));
+    for (const auto& pair : entry.value("headers", json::array())) {
+      if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
+        request.headers.emplace_back(latin1_bytes(pair[0].get<std::string>()),
+                                     latin1_bytes(pair[1].get<std::string>()));
+      }
+    }
+    out.push_back(std::move(request));
+  }
+  return out;
+}
+
+void TlsServerTest::SetUp() {
+  auto started = TlsServer::start();
+  ASSERT_TRUE(started.ok()) << started.error();
+  server_ = std::move(*started);
+}
+
+}  // namespace kevra::test
