@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "platform/url/url.h"
+#include "tests/support/url_data/url_test_data.h"
 
 namespace kevra::url {
 namespace {
-
-constexpr const char* kDataPath = KEVRA_SOURCE_DIR "/../shared/conformance/url/urltestdata.json";
 
 // Cases whose expected result rests on a newer Unicode IDNA mapping table than ICU 72's.
 // Keyed by input; the value says why.
@@ -22,54 +21,6 @@ const std::map<std::string, std::string>& known_idna_cases() {
   static const std::map<std::string, std::string> cases = {
   };
   return cases;
-}
-
-// The data holds lone surrogates ("\uD800"), which the API converts to U+FFFD before parsing; the
-// JSON reader refuses them, so they are rewritten as "\uFFFD" first.
-std::string replace_lone_surrogates(const std::string& text) {
-  auto hex4 = [&](std::size_t at, unsigned* value) {
-    if (at + 4 > text.size()) return false;
-    *value = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
-      const char c = text[i];
-      unsigned digit = 0;
-      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-      else return false;
-      *value = *value * 16 + digit;
-    }
-    return true;
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 >= text.size()) {
-      out += text[i];
-      continue;
-    }
-    unsigned unit = 0;
-    if (text[i + 1] != 'u' || !hex4(i + 2, &unit)) {
-      out.append(text, i, 2);  // some other escape, kept whole so "\\u" is not misread
-      ++i;
-      continue;
-    }
-    unsigned next = 0;
-    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (high && i + 12 <= text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
-        hex4(i + 8, &next) && next >= 0xDC00 && next <= 0xDFFF) {
-      out.append(text, i, 12);  // a proper pair
-      i += 11;
-    } else if (high || low) {
-      out += "\\uFFFD";
-      i += 5;
-    } else {
-      out.append(text, i, 6);
-      i += 5;
-    }
-  }
-  return out;
 }
 
 std::string printable(const std::string& s) {
@@ -123,13 +74,10 @@ std::string check_case(const nlohmann::json& test) {
 }
 
 TEST(UrlConformance, WebPlatformTestsData) {
-  std::ifstream file(kDataPath, std::ios::binary);
-  if (!file) GTEST_SKIP() << "conformance data absent: " << kDataPath;
-  std::stringstream raw;
-  raw << file.rdbuf();
-  const auto data = nlohmann::json::parse(replace_lone_surrogates(raw.str()), nullptr, false);
-  ASSERT_FALSE(data.is_discarded()) << "conformance data is not valid JSON";
-  ASSERT_TRUE(data.is_array());
+  if (!std::ifstream(test_data::kPath)) GTEST_SKIP() << "conformance data absent: " << test_data::kPath;
+  const auto loaded = test_data::load();
+  ASSERT_TRUE(loaded.has_value()) << "conformance data is not a JSON array: " << test_data::kPath;
+  const nlohmann::json& data = *loaded;
 
   int total = 0;
   int passed = 0;
