@@ -1,5 +1,7 @@
 #include "tests/support/keyring/keyring_session.h"
 
+#include "tests/support/process/child_process.h"
+
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <signal.h>
@@ -12,8 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
-
-extern char** environ;
 
 namespace kevra::test {
 namespace {
@@ -158,31 +158,17 @@ KeyringSession::~KeyringSession() {
   if (!root_.empty()) fs::remove_all(root_, ignored);
 }
 
-KeyringSession::Environment KeyringSession::environment() const {
-  return {{"DBUS_SESSION_BUS_ADDRESS", bus_address_},
-          {"HOME", (root_ / "home").string()},
-          {"XDG_DATA_HOME", (root_ / "data").string()},
-          {"XDG_CONFIG_HOME", (root_ / "config").string()},
-          {"XDG_RUNTIME_DIR", (root_ / "runtime").string()}};
+std::vector<std::string> KeyringSession::environment() const {
+  return {"DBUS_SESSION_BUS_ADDRESS=" + bus_address_, "HOME=" + (root_ / "home").string(),
+          "XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+          "XDG_RUNTIME_DIR=" + (root_ / "runtime").string()};
 }
 
 void KeyringSession::export_to_this_process() const {
-  for (const auto& [name, value] : environment()) setenv(name.c_str(), value.c_str(), 1);
-}
-
-std::vector<std::string> KeyringSession::child_environment(const Environment& extra) const {
-  Environment overrides = environment();
-  overrides.insert(overrides.end(), extra.begin(), extra.end());
-  std::vector<std::string> result;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string_view entry(*e);
-    const std::string_view name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const auto& o : overrides) replaced = replaced || o.first == name;
-    if (!replaced) result.emplace_back(entry);
+  for (const std::string& entry : environment()) {
+    const auto eq = entry.find('=');
+    setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
   }
-  for (const auto& [name, value] : overrides) result.push_back(name + "=" + value);
-  return result;
 }
 
 Status KeyringSession::start_bus() {
@@ -210,11 +196,9 @@ Status KeyringSession::start_bus() {
   const int log_fd = open((root_ / "bus.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   // The daemon writes its address to a descriptor that must survive exec: give it a fixed number.
   const int print_fd = 9;
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   auto pid = spawn({find_program("dbus-daemon"), "--config-file=" + config.string(), "--nofork", "--nopidfile",
                     "--nosyslog", "--print-address=" + std::to_string(print_fd)},
-                   env, null_fd, log_fd, log_fd, address_pipe[1], print_fd);
+                   environment_with({}), null_fd, log_fd, log_fd, address_pipe[1], print_fd);
   close(address_pipe[1]);
   close(null_fd);
   close(log_fd);
@@ -237,7 +221,7 @@ Status KeyringSession::start_keyring(const std::string& password) {
   if (pipe2(input, O_CLOEXEC) != 0) return Err(std::string("pipe: ") + std::strerror(errno));
   const int log_fd = open((root_ / "keyring.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   auto pid = spawn({find_program("gnome-keyring-daemon"), "--foreground", "--unlock", "--components=secrets"},
-                   child_environment(), input[0], log_fd, log_fd);
+                   environment_with(environment()), input[0], log_fd, log_fd);
   close(input[0]);
   close(log_fd);
   if (!pid) {

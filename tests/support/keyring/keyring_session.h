@@ -3,7 +3,7 @@
 //
 //   auto session = kevra::test::KeyringSession::start();   // Result: the error says what failed
 //   session->export_to_this_process();                      // before this process's first store call
-//   run_child(..., session->environment());                 // or hand the variables to a child
+//   run_child(argv, environment_with(session->environment()));   // or hand them to a child
 //
 // Nothing of the machine's own session is used or changed. The destructor stops both daemons by their
 // process ids and removes the temporary home; should the test process die first, they get SIGTERM
@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -22,8 +21,6 @@ namespace kevra::test {
 
 class KeyringSession {
  public:
-  using Environment = std::vector<std::pair<std::string, std::string>>;
-
   // Starts the bus, then the keyring daemon fed `password` on its standard input, and waits until
   // the default collection ("login") exists and is unlocked.
   static Result<std::unique_ptr<KeyringSession>> start(const std::string& password = "kevra-test-password");
@@ -38,12 +35,10 @@ class KeyringSession {
   // The temporary root: home/, data/, runtime/ and the daemons' logs live below it.
   const std::filesystem::path& root() const { return root_; }
 
-  // DBUS_SESSION_BUS_ADDRESS, HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR of the session.
-  Environment environment() const;
+  // "NAME=value" for DBUS_SESSION_BUS_ADDRESS, HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR.
+  std::vector<std::string> environment() const;
   // Sets environment() in this process (setenv), for code under test that runs in-process.
   void export_to_this_process() const;
-  // environ with environment() laid over it, as "NAME=value" texts for a child process.
-  std::vector<std::string> child_environment(const Environment& extra = {}) const;
 
   // Locks the default collection through the Secret Service interface.
   Status lock_default_collection() const;
