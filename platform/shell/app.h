@@ -69,6 +69,9 @@ class App {
   // Runs the event loop on the calling (main) thread, runs the set-up step once when the loop is
   // ready, and ends the process with the loop's exit code (0 when the last window closed).
   [[noreturn]] void run();
+  // The same loop without ending the process: gives the exit code (0 when the last window closed,
+  // otherwise the first exit request's code). Windows still open are destroyed before it returns.
+  int run_loop();
   AppHandle handle() const { return AppHandle(impl_); }
 
  private:

@@ -1,0 +1,170 @@
+#include "platform/shell/invoke_channel.h"
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/shell/app_impl.h"
+#include "platform/shell/local_scheme.h"
+#include "platform/shell/page_api.h"
+#include "platform/shell/window_impl.h"
+
+namespace kevra::shell {
+namespace {
+
+std::string js_string(JSCValue* value) {
+  if (!value || !jsc_value_is_string(value)) return {};
+  gchar* text = jsc_value_to_string(value);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+JSCValue* element(JSCValue* array, unsigned index) {
+  return jsc_value_object_get_property_at_index(array, index);
+}
+
+// The WebKit side of one call's answer. Released on the UI thread, where WebKit objects live.
+class PendingAnswer {
+ public:
+  PendingAnswer(WebKitScriptMessageReply* reply, JSCContext* js)
+      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() {
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(js_);
+  }
+
+  void deliver(bool success, const std::string& json_or_text) {
+    std::string answer;
+    answer.reserve(json_or_text.size() + 1);
+    answer.push_back(success ? 'o' : 'e');
+    answer.append(json_or_text);
+    JSCValue* value = jsc_value_new_string(js_, answer.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* js_;
+};
+
+Reply make_reply(WebKitScriptMessageReply* webkit_reply, JSCValue* message,
+                 const std::shared_ptr<detail::UiLoop>& loop) {
+  std::weak_ptr<detail::UiLoop> weak_loop = loop;
+  std::shared_ptr<PendingAnswer> pending(
+      new PendingAnswer(webkit_reply, jsc_value_get_context(message)), [weak_loop](PendingAnswer* p) {
+        auto alive = weak_loop.lock();
+        if (!alive || alive->on_ui_thread()) {
+          delete p;
+        } else if (!alive->post([p] { delete p; })) {
+          // The loop has ended and the process with it: the WebKit objects are left as they are.
+        }
+      });
+  return Reply([pending, weak_loop](bool success, std::string text) mutable {
+    auto alive = weak_loop.lock();
+    if (!alive) return;
+    if (alive->on_ui_thread()) {
+      pending->deliver(success, text);
+      return;
+    }
+    (void)alive->post([pending, success, text = std::move(text)] { pending->deliver(success, text); });
+  });
+}
+
+gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* webkit_reply,
+                   gpointer data) {
+  auto& window = *static_cast<WindowImpl*>(data);
+  std::shared_ptr<AppImpl> app = window.app.lock();
+  if (!app || window.closed.load()) {
+    webkit_script_message_reply_return_error_message(webkit_reply, detail::kLoopGone);
+    return TRUE;
+  }
+
+  // Only the top document's page-script API holds the key; anything else reaching the channel (a
+  // frame inside the page, a hand-made message) is refused before it is looked at further.
+  JSCValue* key = jsc_value_is_array(message) ? element(message, 0) : nullptr;
+  bool from_api = key && detail::same_key(js_string(key), window.invoke_key);
+  if (key) g_object_unref(key);
+  if (!from_api) {
+    webkit_script_message_reply_return_error_message(webkit_reply, kInvokeRefused);
+    return TRUE;
+  }
+
+  JSCValue* name = element(message, 1);
+  JSCValue* args = element(message, 2);
+  std::string command = js_string(name);
+  InvokePayload payload = Json::object();
+  if (jsc_value_is_string(args)) {
+    payload = Json::parse(js_string(args), nullptr, /*allow_exceptions=*/false);
+  } else {
+    JSCValue* bytes = element(message, 3);
+    if (jsc_value_is_typed_array(bytes)) {
+      gsize length = 0;
+      auto* start = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes, &length));
+      payload = std::vector<std::uint8_t>(start, start + length);
+    }
+    g_object_unref(bytes);
+  }
+  g_object_unref(name);
+  g_object_unref(args);
+
+  Reply reply = make_reply(webkit_reply, message, app->loop);
+  InvokeOrigin origin = invoke_origin_of(window.committed_address());
+  auto grants = check_invoke(app->context.authority, command, window.label, window.label, origin);
+  if (!grants) {
+    reply.reject(std::move(grants.error()));
+    return TRUE;
+  }
+
+  InvokeCall call{command,
+                  Window(window.self.lock()),
+                  window.label,
+                  std::move(payload),
+                  reply,
+                  std::make_shared<AppHandle>(app),
+                  std::move(grants.value())};
+  bool handled = false;
+  try {
+    handled = app->handler && app->handler(call);
+  } catch (const std::exception& e) {
+    reply.reject(e.what());
+    return TRUE;
+  } catch (...) {
+    reply.reject("Command " + command + " failed");
+    return TRUE;
+  }
+  if (!handled) reply.reject("Command " + command + " not found");
+  return TRUE;
+}
+
+}  // namespace
+
+InvokeOrigin invoke_origin_of(std::string_view address) {
+  InvokeOrigin origin;
+  auto parsed = url::parse(address);
+  if (!parsed) return origin;
+  if (parsed->scheme == kLocalScheme && parsed->hostname() == kLocalHost) {
+    origin.local = true;
+    return origin;
+  }
+  origin.address = std::move(parsed.value());
+  return origin;
+}
+
+namespace detail {
+
+void install_invoke_channel(WindowImpl& window) {
+  std::string signal = std::string("script-message-with-reply-received::") + kInvokeChannel;
+  g_signal_connect(window.content, signal.c_str(), G_CALLBACK(on_invoke), &window);
+  webkit_user_content_manager_register_script_message_handler_with_reply(window.content, kInvokeChannel, nullptr);
+}
+
+}  // namespace detail
+}  // namespace kevra::shell

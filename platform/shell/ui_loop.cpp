@@ -1,0 +1,94 @@
+#include "platform/shell/ui_loop.h"
+
+#include <glib.h>
+
+namespace kevra::shell::detail {
+
+UiLoop::UiLoop() : ui_thread_(std::this_thread::get_id()) {}
+
+Status UiLoop::post(std::function<void()> run, std::function<void()> cancel) {
+  {
+    std::lock_guard lock(mu_);
+    if (!alive_.load()) return Err(std::string(kLoopGone));
+    queue_.push_back(Task{std::move(run), std::move(cancel)});
+  }
+  // One source per task; each runs the oldest queued task, so the order of posts is kept.
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::shared_ptr<UiLoop>*>(data))->run_next();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<UiLoop>(shared_from_this()),
+      [](gpointer data) { delete static_cast<std::shared_ptr<UiLoop>*>(data); });
+  return {};
+}
+
+void UiLoop::run_next() {
+  Task task;
+  {
+    std::lock_guard lock(mu_);
+    if (queue_.empty()) return;  // cancelled by shut_down
+    task = std::move(queue_.front());
+    queue_.pop_front();
+  }
+  if (task.run) task.run();
+}
+
+Status UiLoop::call_status(std::function<Status()> fn) {
+  if (on_ui_thread()) return fn();
+  auto outcome = std::make_shared<std::promise<Status>>();
+  auto future = outcome->get_future();
+  Status posted = post([fn = std::move(fn), outcome] { outcome->set_value(fn()); },
+                       [outcome] { outcome->set_value(Err(std::string(kLoopGone))); });
+  if (!posted) return posted;
+  return future.get();
+}
+
+Status UiLoop::call_later(std::function<void(std::function<void(Status)>)> start) {
+  if (on_ui_thread()) {
+    start([](Status) {});
+    return {};
+  }
+  auto outcome = std::make_shared<std::promise<Status>>();
+  auto once = std::make_shared<std::once_flag>();
+  auto settle = [outcome, once](Status status) {
+    std::call_once(*once, [&] { outcome->set_value(std::move(status)); });
+  };
+  std::uint64_t id;
+  {
+    std::lock_guard lock(mu_);
+    if (!alive_.load()) return Err(std::string(kLoopGone));
+    id = next_in_flight_++;
+    in_flight_.emplace(id, settle);
+  }
+  auto complete = [self = shared_from_this(), id, settle](Status status) {
+    {
+      std::lock_guard lock(self->mu_);
+      self->in_flight_.erase(id);
+    }
+    settle(std::move(status));
+  };
+  auto future = outcome->get_future();
+  Status posted = post([start = std::move(start), complete] { start(complete); },
+                       [complete] { complete(Err(std::string(kLoopGone))); });
+  if (!posted) complete(posted);
+  return future.get();
+}
+
+void UiLoop::shut_down() {
+  std::deque<Task> cancelled;
+  std::map<std::uint64_t, std::function<void(Status)>> unfinished;
+  {
+    std::lock_guard lock(mu_);
+    alive_.store(false);
+    cancelled.swap(queue_);
+    unfinished.swap(in_flight_);
+  }
+  for (auto& task : cancelled) {
+    if (task.cancel) task.cancel();
+  }
+  for (auto& [id, settle] : unfinished) settle(Err(std::string(kLoopGone)));
+}
+
+}  // namespace kevra::shell::detail

@@ -1,0 +1,162 @@
+#include "platform/shell/window.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/shell/app_impl.h"
+#include "platform/shell/window_impl.h"
+
+namespace kevra::shell {
+namespace {
+
+// Runs `op` on the UI thread with the live window and waits for its outcome.
+Status with_live_window(const std::shared_ptr<WindowImpl>& impl, std::function<Status(WindowImpl&)> op) {
+  if (impl->closed.load()) return Err(std::string(kWindowClosed));
+  return impl->loop->call_status([impl, op = std::move(op)]() -> Status {
+    if (impl->closed.load() || !impl->window) return Err(std::string(kWindowClosed));
+    return op(*impl);
+  });
+}
+
+GtkWindow* gtk_of(WindowImpl& w) { return GTK_WINDOW(w.window); }
+
+}  // namespace
+
+const std::string& Window::label() const { return impl_->label; }
+
+Result<url::Url, std::string> Window::current_url() const {
+  if (impl_->closed.load()) return Err(std::string(kWindowClosed));
+  std::string address = impl_->committed_address();
+  if (address.empty()) return Err(std::string("the window has no committed address yet"));
+  auto parsed = url::parse(address);
+  if (!parsed) return Err(std::move(parsed.error().message));
+  return std::move(parsed.value());
+}
+
+Status Window::show() const {
+  return with_live_window(impl_, [](WindowImpl& w) -> Status {
+    gtk_widget_show(w.window);
+    return {};
+  });
+}
+
+Status Window::close() const {
+  return with_live_window(impl_, [](WindowImpl& w) -> Status {
+    gtk_window_close(gtk_of(w));
+    return {};
+  });
+}
+
+Status Window::set_focus() const {
+  return with_live_window(impl_, [](WindowImpl& w) -> Status {
+    gtk_window_present(gtk_of(w));
+    return {};
+  });
+}
+
+Status Window::maximize() const {
+  return with_live_window(impl_, [](WindowImpl& w) -> Status {
+    gtk_window_maximize(gtk_of(w));
+    return {};
+  });
+}
+
+Status Window::unmaximize() const {
+  return with_live_window(impl_, [](WindowImpl& w) -> Status {
+    gtk_window_unmaximize(gtk_of(w));
+    return {};
+  });
+}
+
+Status Window::set_fullscreen(bool on) const {
+  return with_live_window(impl_, [on](WindowImpl& w) -> Status {
+    if (on) gtk_window_fullscreen(gtk_of(w)); else gtk_window_unfullscreen(gtk_of(w));
+    return {};
+  });
+}
+
+Status Window::set_decorations(bool on) const {
+  return with_live_window(impl_, [on](WindowImpl& w) -> Status {
+    gtk_window_set_decorated(gtk_of(w), on ? TRUE : FALSE);
+    return {};
+  });
+}
+
+Status Window::set_size(LogicalSize inner) const {
+  if (!(inner.width >= 1) || !(inner.height >= 1)) return Err(std::string("the size must be at least 1 x 1"));
+  return with_live_window(impl_, [inner](WindowImpl& w) -> Status {
+    // GTK sizes are logical pixels already; the display's scale factor is GTK's business.
+    gtk_window_resize(gtk_of(w), static_cast<int>(inner.width + 0.5), static_cast<int>(inner.height + 0.5));
+    return {};
+  });
+}
+
+Status Window::center() const {
+  return with_live_window(impl_, [](WindowImpl& w) -> Status {
+    GdkDisplay* display = gtk_widget_get_display(w.window);
+    GdkWindow* native = gtk_widget_get_window(w.window);
+    GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native)
+                                 : gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return Err(std::string("no monitor to centre the window on"));
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    gtk_window_get_size(gtk_of(w), &width, &height);
+    gtk_window_move(gtk_of(w), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    return {};
+  });
+}
+
+Status Window::navigate(const url::Url& address) const {
+  std::string href = address.href();
+  return with_live_window(impl_, [href](WindowImpl& w) -> Status {
+    webkit_web_view_load_uri(w.view, href.c_str());
+    return {};
+  });
+}
+
+Status Window::clear_all_browsing_data() const {
+  if (impl_->closed.load()) return Err(std::string(kWindowClosed));
+  auto impl = impl_;
+  return impl_->loop->call_later([impl](std::function<void(Status)> done) {
+    if (impl->closed.load() || !impl->view) {
+      done(Err(std::string(kWindowClosed)));
+      return;
+    }
+    WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(impl->view);
+    auto* pending = new std::function<void(Status)>(std::move(done));
+    webkit_website_data_manager_clear(
+        data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer p) {
+          std::unique_ptr<std::function<void(Status)>> finish(static_cast<std::function<void(Status)>*>(p));
+          GError* error = nullptr;
+          if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error)) {
+            (*finish)({});
+          } else {
+            std::string text = error ? error->message : "clearing the browsing data failed";
+            g_clear_error(&error);
+            (*finish)(Err(std::move(text)));
+          }
+        },
+        pending);
+  });
+}
+
+Status Window::on_window_event(std::function<void(const WindowEvent&)> handler) const {
+  return with_live_window(impl_, [handler = std::move(handler)](WindowImpl& w) -> Status {
+    w.handlers.push_back(handler);
+    return {};
+  });
+}
+
+Status Window::with_webview(std::function<void(WebKitWebView*)> fn) const {
+  if (impl_->closed.load()) return Err(std::string(kWindowClosed));
+  auto impl = impl_;
+  auto run = [impl, fn = std::move(fn)] {
+    if (!impl->closed.load() && impl->view) fn(impl->view);
+  };
+  return impl_->loop->post(std::move(run));
+}
+
+}  // namespace kevra::shell

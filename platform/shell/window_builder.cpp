@@ -1,0 +1,110 @@
+#include "platform/shell/window_builder.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/shell/app_impl.h"
+#include "platform/shell/invoke_channel.h"
+#include "platform/shell/local_scheme.h"
+#include "platform/shell/page_api.h"
+#include "platform/shell/web_data.h"
+#include "platform/shell/window_impl.h"
+
+namespace kevra::shell {
+namespace {
+
+void add_top_frame_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+void set_icon(GtkWindow* window, const WindowIcon& icon) {
+  std::size_t expected = static_cast<std::size_t>(icon.width) * icon.height * 4;
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != expected) return;
+  // The icon's bytes are constant data of the program, so GTK may refer to them as they are.
+  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+  g_bytes_unref(bytes);
+}
+
+int logical(double pixels) { return pixels < 1 ? 1 : static_cast<int>(pixels + 0.5); }
+
+}  // namespace
+
+std::string label_taken_text(const std::string& label) {
+  return "a window with the label `" + label + "` already exists";
+}
+
+namespace detail {
+
+Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, WindowConfig config) {
+  {
+    std::lock_guard lock(app->windows_mu);
+    if (app->windows.count(config.label)) return Err(label_taken_text(config.label));
+  }
+  std::string address;
+  if (config.target.kind == WindowTarget::Kind::External) {
+    address = config.target.external.href();
+  } else {
+    address = local_asset_address(config.target.asset_path);
+  }
+
+  auto impl = std::make_shared<WindowImpl>();
+  impl->label = config.label;
+  impl->app = app;
+  impl->self = impl;
+  impl->loop = app->loop;
+  impl->invoke_key = new_invoke_key();
+  if (impl->invoke_key.empty()) return Err(std::string("no random source for the window's invoke key"));
+
+  if (!app->web_context) app->web_context = new_web_context(app->context);
+
+  // The page-script API first, then the window's own script: both in the top frame only, at
+  // document start, in this order.
+  impl->content = webkit_user_content_manager_new();
+  if (app->context.settings.page_script_api) {
+    for (std::string_view script : app->context.page_script_api_scripts) {
+      add_top_frame_script(impl->content, wrap_page_api_script(script, impl->invoke_key));
+    }
+  }
+  if (config.main_frame_init_script) add_top_frame_script(impl->content, *config.main_frame_init_script);
+  install_invoke_channel(*impl);
+
+  impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context,
+                                            "user-content-manager", impl->content, nullptr));
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  impl->window = window;
+  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), logical(config.inner_size.width),
+                              logical(config.inner_size.height));
+  if (config.min_inner_size) {
+    gtk_widget_set_size_request(GTK_WIDGET(impl->view), logical(config.min_inner_size->width),
+                                logical(config.min_inner_size->height));
+  }
+  set_icon(GTK_WINDOW(window), app->context.window_icon);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(impl->view));
+  if (config.maximized) gtk_window_maximize(GTK_WINDOW(window));
+  if (!config.focused) gtk_window_set_focus_on_map(GTK_WINDOW(window), FALSE);
+
+  connect_window_signals(*impl);
+  {
+    std::lock_guard lock(app->windows_mu);
+    app->windows.emplace(impl->label, impl);
+  }
+
+  webkit_web_view_load_uri(impl->view, address.c_str());
+  gtk_widget_show(GTK_WIDGET(impl->view));
+  if (config.visible) {
+    gtk_widget_show(window);
+    if (config.focused) gtk_window_present(GTK_WINDOW(window));
+  }
+  return Window(impl);
+}
+
+}  // namespace detail
+}  // namespace kevra::shell

@@ -1,0 +1,53 @@
+// A window's state (internal to platform/shell). The GTK and WebKit pointers are touched only on the
+// UI thread; `closed` and the committed address may be read from any thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/shell/ui_loop.h"
+#include "platform/shell/window.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace kevra::shell {
+
+struct AppImpl;
+
+inline constexpr const char* kWindowClosed = "the window is closed";
+
+struct WindowImpl {
+  std::string label;
+  std::weak_ptr<AppImpl> app;
+  std::weak_ptr<WindowImpl> self;
+  std::shared_ptr<detail::UiLoop> loop;
+
+  // UI thread.
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  std::string invoke_key;  // known only to this window's page-script API
+  bool load_in_flight = false;
+  bool committed_once = false;
+  int last_width = 0, last_height = 0, last_x = 0, last_y = 0;
+  std::vector<std::function<void(const WindowEvent&)>> handlers;
+
+  std::atomic<bool> closed{false};
+
+  void set_committed_address(std::string address);
+  std::string committed_address() const;
+
+  // UI thread: hands `event` to every registered handler.
+  void dispatch(const WindowEvent& event);
+
+ private:
+  mutable std::mutex address_mu_;
+  std::string committed_address_;
+};
+
+}  // namespace kevra::shell
