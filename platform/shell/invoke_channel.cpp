@@ -18,9 +18,28 @@ namespace {
 
 std::string js_string(JSCValue* value) {
   if (!value || !jsc_value_is_string(value)) return {};
-  gchar* text = jsc_value_to_string(value);
-  std::string out = text ? text : "";
-  g_free(text);
+  // As bytes, so that a NUL inside the text is kept.
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (!bytes) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string out(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return out;
+}
+
+// The UTF-8 form of a text whose code points are all below 256, back to one byte per code point.
+std::vector<std::uint8_t> bytes_of_binary_text(const std::string& utf8) {
+  std::vector<std::uint8_t> out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    auto c = static_cast<std::uint8_t>(utf8[i]);
+    if (c >= 0xC0 && i + 1 < utf8.size()) {
+      out.push_back(static_cast<std::uint8_t>(((c & 0x1F) << 6) | (static_cast<std::uint8_t>(utf8[++i]) & 0x3F)));
+    } else {
+      out.push_back(c);
+    }
+  }
   return out;
 }
 
@@ -104,12 +123,10 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   if (jsc_value_is_string(args)) {
     payload = Json::parse(js_string(args), nullptr, /*allow_exceptions=*/false);
   } else {
+    // Bytes travel as a text of code points 0 to 255, one per byte (typed arrays do not survive the
+    // trip as such).
     JSCValue* bytes = element(message, 3);
-    if (jsc_value_is_typed_array(bytes)) {
-      gsize length = 0;
-      auto* start = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes, &length));
-      payload = std::vector<std::uint8_t>(start, start + length);
-    }
+    if (jsc_value_is_string(bytes)) payload = bytes_of_binary_text(js_string(bytes));
     g_object_unref(bytes);
   }
   g_object_unref(name);

@@ -18,8 +18,18 @@
   const PromiseType = Promise;
   const Uint8ArrayType = Uint8Array;
   const ArrayBufferType = ArrayBuffer;
-  const toText = String;
+  const fromCharCode = String.fromCharCode;
   const listeners = new Map();
+
+  // Bytes go as a text with one code point (0 to 255) per byte.
+  const binaryText = (bytes) => {
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 8192) {
+      text += fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+    }
+    return text;
+  };
+  const toText = String;
 
   const errorText = (error) =>
     toText(error !== null && typeof error === "object" && "message" in error ? error.message : error);
@@ -31,9 +41,9 @@
       try {
         const command = toText(name);
         if (args instanceof ArrayBufferType) {
-          message = [key, command, null, new Uint8ArrayType(args)];
+          message = [key, command, null, binaryText(new Uint8ArrayType(args))];
         } else if (isView(args)) {
-          message = [key, command, null, new Uint8ArrayType(args.buffer, args.byteOffset, args.byteLength)];
+          message = [key, command, null, binaryText(new Uint8ArrayType(args.buffer, args.byteOffset, args.byteLength))];
         } else {
           const text = args === undefined ? "{}" : stringify(args);
           message = [key, command, text === undefined ? "{}" : text];

@@ -1,0 +1,192 @@
+// The page-script API's invoke against a real window: answers, rejection texts, attribution, and the
+// refusal of calls that do not come from the top document's API.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/shell/invoke_channel.h"
+#include "tests/integration/shell/shell_harness.h"
+
+namespace kevra::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kInvokeScript = R"JS(
+  try {
+    const value = await window.__KEVRA_SHELL__.invoke(name, args);
+    return { ok: value === undefined ? "undefined" : value };
+  } catch (error) {
+    return { type: typeof error, error: error };
+  }
+)JS";
+
+std::string invoke_body(const std::string& name, const std::string& args_js) {
+  return "const name = " + json(name).dump() + "; const args = " + args_js + ";" + kInvokeScript;
+}
+
+bool test_handler(shell::InvokeCall& call) {
+  const auto* args = std::get_if<json>(&call.payload);
+  if (call.command == "echo") {
+    call.reply.resolve({{"args", args ? *args : json("bytes")},
+                        {"window", call.window ? call.window->label() : ""},
+                        {"webview", call.webview_label},
+                        {"grants", call.grants.size()}});
+    return true;
+  }
+  if (call.command == "fail") {
+    call.reply.reject("fail: it \"failed\" — ü");
+    return true;
+  }
+  if (call.command == "later") {
+    // Answered from a worker thread after the handler returned.
+    auto reply = call.reply;
+    call.app->runtime().spawn([reply] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      reply.resolve(42);
+    });
+    return true;
+  }
+  if (call.command == "bytes") {
+    const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.payload);
+    call.reply.resolve(bytes ? json(*bytes) : json("json"));
+    return true;
+  }
+  if (call.command == "twice") {
+    call.reply.resolve(1);
+    call.reply.resolve(2);
+    call.reply.reject("late");
+    return true;
+  }
+  if (call.command == "answered-unhandled") {
+    call.reply.reject("own answer");
+    return false;
+  }
+  return false;  // "nope": granted, but no handler takes it
+}
+
+const char* const kPage = "<!doctype html><html><body>local page</body></html>";
+
+TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
+  TestAssets assets;
+  assets.add("/index.html", kPage);
+  auto context = test_context(
+      assets, {{"echo", "fail", "later", "bytes", "twice", "nope", "answered-unhandled"}}, "io.kevra.test.invoke");
+
+  struct Case {
+    std::string name;
+    std::string args_js;
+    json expected;
+  };
+  const std::vector<Case> cases = {
+      {"echo", "{a: [1, 'x'], b: null}",
+       {{"ok", {{"args", {{"a", {1, "x"}}, {"b", nullptr}}}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
+      {"echo", "undefined", {{"ok", {{"args", json::object()}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
+      {"echo", "7", {{"ok", {{"args", 7}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
+      {"fail", "{}", {{"type", "string"}, {"error", "fail: it \"failed\" — ü"}}},
+      {"later", "{}", {{"ok", 42}}},
+      {"bytes", "new Uint8Array([0, 1, 127, 128, 255, 0])", {{"ok", {0, 1, 127, 128, 255, 0}}}},
+      {"bytes", "new Uint8Array([9, 8, 7]).subarray(1).buffer", {{"ok", {9, 8, 7}}}},
+      {"bytes", "new Uint8Array([9, 8, 7]).subarray(1)", {{"ok", {8, 7}}}},
+      {"bytes", "{}", {{"ok", "json"}}},
+      {"twice", "{}", {{"ok", 1}}},
+      {"nope", "{}", {{"type", "string"}, {"error", "Command nope not found"}}},
+      {"answered-unhandled", "{}", {{"type", "string"}, {"error", "own answer"}}},
+      {"hidden", "{}", {{"type", "string"}, {"error", "Command hidden not allowed by ACL"}}},
+      {"Echo", "{}", {{"type", "string"}, {"error", "Command Echo not allowed by ACL"}}},
+  };
+
+  int code = run_app(std::move(context), test_handler, [&](shell::AppHandle& app) {
+    shell::WindowConfig config;
+    config.label = "main";
+    config.target = shell::WindowTarget::local_asset("index.html");
+    auto window = app.build_window(config);
+    ASSERT_TRUE(window.ok()) << window.error();
+    ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/index.html"));
+    for (const auto& c : cases) {
+      auto answer = evaluate(*window, invoke_body(c.name, c.args_js));
+      ASSERT_TRUE(answer.ok()) << c.name << ": " << answer.error();
+      EXPECT_EQ(*answer, c.expected) << c.name << " " << c.args_js;
+    }
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(ShellInvoke, WindowOutsideTheGrantsIsRefused) {
+  TestAssets assets;
+  assets.add("/index.html", kPage);
+  auto context = test_context(assets, {{"echo"}, {"main"}}, "io.kevra.test.invoke");
+  run_app(std::move(context), test_handler, [&](shell::AppHandle& app) {
+    shell::WindowConfig config;
+    config.label = "other";
+    config.target = shell::WindowTarget::local_asset("index.html");
+    auto window = app.build_window(config);
+    ASSERT_TRUE(window.ok()) << window.error();
+    ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/"));
+    auto answer = evaluate(*window, invoke_body("echo", "{}"));
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(*answer, json({{"type", "string"}, {"error", "Command echo not allowed by ACL"}}));
+  });
+}
+
+// A frame inside the page reaches the message channel but holds no key: its calls are refused
+// before the invoke check or any handler sees them, and it has no API object of its own.
+TEST(ShellInvoke, FramesInsideThePageCannotInvoke) {
+  TestAssets assets;
+  assets.add("/index.html", R"(<!doctype html><html><body>
+    <script>
+      window.frameReports = [];
+      addEventListener("message", (e) => window.frameReports.push(e.data));
+    </script>
+    <iframe src="/frame.html"></iframe></body></html>)");
+  assets.add("/frame.html", R"(<!doctype html><html><body><script>
+    (async () => {
+      const report = { api: typeof window.__KEVRA_SHELL__, init: typeof window.__initRan };
+      const channel = window.webkit.messageHandlers.__kevra_invoke;
+      for (const message of [["0".repeat(64), "echo", "{}"], "echo", ["", "echo", "{}"]]) {
+        try { report[JSON.stringify(message).length] = { ok: await channel.postMessage(message) }; }
+        catch (e) { report[JSON.stringify(message).length] = String(e && e.message || e); }
+      }
+      parent.postMessage(report, "*");
+    })();
+  </script></body></html>)");
+  auto context = test_context(assets, {{"echo"}}, "io.kevra.test.invoke");
+  std::atomic<int> handled{0};
+  run_app(
+      std::move(context),
+      [&](shell::InvokeCall& call) {
+        ++handled;
+        return test_handler(call);
+      },
+      [&](shell::AppHandle& app) {
+        shell::WindowConfig config;
+        config.label = "main";
+        config.target = shell::WindowTarget::local_asset("index.html");
+        config.main_frame_init_script = "window.__initRan = true;";
+        auto window = app.build_window(config);
+        ASSERT_TRUE(window.ok()) << window.error();
+        json reports;
+        ASSERT_TRUE(wait_until([&] {
+          auto r = evaluate(*window, "return window.frameReports || [];");
+          if (r && r->size() == 1) reports = r->at(0);
+          return !reports.is_null();
+        }));
+        EXPECT_EQ(reports["api"], "undefined");
+        EXPECT_EQ(reports["init"], "undefined");
+        for (auto& [key, value] : reports.items()) {
+          if (key == "api" || key == "init") continue;
+          EXPECT_EQ(value, shell::kInvokeRefused) << key;
+        }
+        EXPECT_EQ(reports.size(), 5u);
+        // The top document's own API still works.
+        auto answer = evaluate(*window, invoke_body("echo", "{}"));
+        ASSERT_TRUE(answer.ok());
+        EXPECT_TRUE(answer->contains("ok"));
+      });
+  EXPECT_EQ(handled.load(), 1);
+}
+
+}  // namespace
+}  // namespace kevra::test

@@ -1,0 +1,120 @@
+#include "tests/integration/shell/shell_harness.h"
+
+#include <brotli/encode.h>
+#include <webkit2/webkit2.h>
+
+#include <future>
+#include <thread>
+
+#include "platform/shell/page_api_script.h"
+
+namespace kevra::test {
+
+TestAssets& TestAssets::add(std::string path, std::string_view content) {
+  std::string out(BrotliEncoderMaxCompressedSize(content.size()) + 16, '\0');
+  std::size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, content.size(),
+                        reinterpret_cast<const std::uint8_t*>(content.data()), &size,
+                        reinterpret_cast<std::uint8_t*>(out.data()));
+  out.resize(size);
+  compressed_[std::move(path)] = std::move(out);
+  return *this;
+}
+
+shell::EmbeddedAssetTable TestAssets::table() const {
+  std::map<std::string, std::string_view, std::less<>> files;
+  for (auto& [path, bytes] : compressed_) files.emplace(path, bytes);
+  return shell::EmbeddedAssetTable(std::move(files));
+}
+
+shell::AppContext test_context(const TestAssets& assets, const TestGrants& grants, std::string identifier) {
+  shell::AppContext context;
+  context.settings.product_name = "Kevra test";
+  context.settings.version = "1.0.0";
+  context.settings.identifier = std::move(identifier);
+  context.settings.page_script_api = true;
+  context.assets = assets.table();
+  context.page_script_api_scripts = {embedded::shell_page_api_script};
+  for (const auto& command : grants.commands) {
+    shell::CommandGrant grant;
+    grant.context.kind = shell::GrantContext::Kind::LocalPages;
+    for (const auto& glob : grants.window_globs) grant.window_globs.push_back(*url::LabelGlob::compile(glob));
+    context.authority.command_grants[command].push_back(std::move(grant));
+  }
+  return context;
+}
+
+int run_app(shell::AppContext context, shell::InvokeHandler handler, std::function<void(shell::AppHandle&)> driver) {
+  std::thread driving;
+  auto app = shell::AppBuilder()
+                 .invoke_handler(std::move(handler))
+                 .setup([&](shell::AppHandle& handle) -> Status {
+                   driving = std::thread([handle, driver]() mutable {
+                     driver(handle);
+                     (void)handle.request_exit(0);
+                   });
+                   return {};
+                 })
+                 .build(std::move(context));
+  if (!app) return -1;
+  int code = app->run_loop();
+  if (driving.joinable()) driving.join();
+  return code;
+}
+
+Result<nlohmann::json, std::string> evaluate(const shell::Window& window, const std::string& body,
+                                             std::chrono::milliseconds timeout) {
+  using Outcome = Result<nlohmann::json, std::string>;
+  auto promise = std::make_shared<std::promise<Outcome>>();
+  auto future = promise->get_future();
+  Status posted = window.with_webview([body, promise](WebKitWebView* view) {
+    auto* held = new std::shared_ptr<std::promise<Outcome>>(promise);
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<std::promise<Outcome>>> p(
+              static_cast<std::shared_ptr<std::promise<Outcome>>*>(data));
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (!value) {
+            (*p)->set_value(Err(std::string(error ? error->message : "no value")));
+            g_clear_error(&error);
+            return;
+          }
+          if (jsc_value_is_undefined(value)) {
+            (*p)->set_value(nlohmann::json());
+          } else {
+            char* json = jsc_value_to_json(value, 0);
+            (*p)->set_value(nlohmann::json::parse(json ? json : "null", nullptr, false));
+            g_free(json);
+          }
+          g_object_unref(value);
+        },
+        held);
+  });
+  if (!posted) return Err(posted.error());
+  if (future.wait_for(timeout) != std::future_status::ready) return Err(std::string("timed out"));
+  return future.get();
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+bool wait_loaded(const shell::Window& window, const std::string& address_prefix,
+                 std::chrono::milliseconds timeout) {
+  return wait_until(
+      [&] {
+        auto state = evaluate(window, "return [location.href, document.readyState];", 2s);
+        return state && state->is_array() && state->at(0).get<std::string>().rfind(address_prefix, 0) == 0 &&
+               state->at(1) == "complete";
+      },
+      timeout);
+}
+
+}  // namespace kevra::test

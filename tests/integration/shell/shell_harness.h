@@ -1,0 +1,57 @@
+// Running a real shell application under the test display: a context built from test pages and
+// grants, a driver thread that works the application from outside the UI thread, and script
+// evaluation in a window's top document.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/result.h"
+#include "platform/shell/app.h"
+
+namespace kevra::test {
+
+using namespace std::chrono_literals;
+
+// Test pages, Brotli-compressed the way the program's own assets are.
+class TestAssets {
+ public:
+  TestAssets& add(std::string path, std::string_view content);
+  shell::EmbeddedAssetTable table() const;
+
+ private:
+  std::map<std::string, std::string, std::less<>> compressed_;
+};
+
+struct TestGrants {
+  std::vector<std::string> commands;
+  std::vector<std::string> window_globs = {"main", "w-*"};
+};
+
+// A context with the page-script API on, the shell's own API script, and local-page grants.
+shell::AppContext test_context(const TestAssets& assets, const TestGrants& grants, std::string identifier);
+
+// Builds the application with `handler`, runs `driver` on a thread of its own once the set-up step
+// ran, and gives the loop's exit code. The driver ends the loop itself or gets it ended with 0 when it
+// returns.
+int run_app(shell::AppContext context, shell::InvokeHandler handler, std::function<void(shell::AppHandle&)> driver);
+
+// Evaluates `body` as an async function in the window's top document and gives its result as JSON, or
+// the script's error text.
+Result<nlohmann::json, std::string> evaluate(const shell::Window& window, const std::string& body,
+                                             std::chrono::milliseconds timeout = 10s);
+
+// Waits until `done` is true, checking every 20 ms; false on time-out.
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+
+// Waits until the window's top document at `address_prefix` finished loading.
+bool wait_loaded(const shell::Window& window, const std::string& address_prefix,
+                 std::chrono::milliseconds timeout = 15s);
+
+}  // namespace kevra::test
