@@ -8,18 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/fatal.h"
 #include "platform/shell/app_impl.h"
 #include "platform/shell/window_builder.h"
 #include "platform/shell/window_impl.h"
 
 namespace kevra::shell {
 namespace {
-
-[[noreturn]] void fatal(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
 
 unsigned worker_count() {
   unsigned n = std::thread::hardware_concurrency();
@@ -86,14 +81,14 @@ Result<App, std::string> AppBuilder::build(AppContext context) {
 // --- App --------------------------------------------------------------------------------------------
 
 int App::run_loop() {
-  if (!impl_->loop->on_ui_thread()) fatal("the event loop must run on the thread that built the application");
+  if (!impl_->loop->on_ui_thread()) os::fatal("the event loop must run on the thread that built the application");
   std::weak_ptr<AppImpl> weak = impl_;
   (void)impl_->loop->post([weak] {
     auto app = weak.lock();
     if (!app || !app->setup) return;
     AppHandle handle(app);
     Status status = app->setup(handle);
-    if (!status) fatal("Failed to setup app: " + status.error());
+    if (!status) os::fatal("Failed to setup app: " + status.error());
   });
   g_main_loop_run(impl_->main_loop);
   impl_->exit_requested.store(true);

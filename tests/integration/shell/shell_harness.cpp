@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/shell/page_api_script.h"
+#include "platform/shell/page_script_api.h"
 
 namespace kevra::test {
 
@@ -34,7 +34,7 @@ shell::AppContext test_context(const TestAssets& assets, const TestGrants& grant
   context.settings.identifier = std::move(identifier);
   context.settings.page_script_api = true;
   context.assets = assets.table();
-  context.page_script_api_scripts = {embedded::shell_page_api_script};
+  context.page_script_api_scripts = {shell::page_script_api_script()};
   for (const auto& command : grants.commands) {
     shell::CommandGrant grant;
     grant.context.kind = shell::GrantContext::Kind::LocalPages;

@@ -1,0 +1,101 @@
+#include "platform/runtime/async_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace kevra::runtime {
+namespace {
+
+TEST(AsyncRuntime, RunBlockingTellsALostTaskFromAResult) {
+  AsyncRuntime runtime(1, 2);
+  auto value = runtime.run_blocking<int>([] { return 41 + 1; });
+  ASSERT_TRUE(value.ok());
+  EXPECT_EQ(*value, 42);
+
+  auto thrown = runtime.run_blocking<int>([]() -> int { throw std::runtime_error("disk gone"); });
+  ASSERT_FALSE(thrown.ok());
+  EXPECT_EQ(thrown.error().reason, "the task failed: disk gone");
+
+  auto odd = runtime.run_blocking<int>([]() -> int { throw 7; });
+  ASSERT_FALSE(odd.ok());
+  EXPECT_EQ(odd.error().reason, "the task failed");
+
+  // The pool survives a failed task.
+  auto after = runtime.run_blocking<std::string>([] { return std::string("still here"); });
+  ASSERT_TRUE(after.ok());
+  EXPECT_EQ(*after, "still here");
+}
+
+TEST(AsyncRuntime, BlockingTasksRunSideBySideUpToTheLimit) {
+  AsyncRuntime runtime(1, 3);
+  std::mutex mu;
+  std::condition_variable cv;
+  int inside = 0;
+  int most = 0;
+  bool three_seen = false;
+  auto body = [&] {
+    std::unique_lock lock(mu);
+    most = std::max(most, ++inside);
+    three_seen = three_seen || inside >= 3;
+    cv.notify_all();
+    // Holds until three were inside at once, or gives up after a while.
+    cv.wait_for(lock, std::chrono::seconds(5), [&] { return three_seen; });
+    --inside;
+    return 0;
+  };
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) callers.emplace_back([&] { (void)runtime.run_blocking<int>(body); });
+  for (auto& t : callers) t.join();
+  EXPECT_EQ(most, 3);
+}
+
+TEST(AsyncRuntime, SpawnRunsOnWorkerThreadsAndSurvivesAThrowingTask) {
+  std::atomic<int> done{0};
+  std::mutex mu;
+  std::set<std::thread::id> threads;
+  {
+    AsyncRuntime runtime(2, 1);
+    runtime.spawn([] { throw std::runtime_error("ignored"); });
+    for (int i = 0; i < 20; ++i) {
+      runtime.spawn([&] {
+        {
+          std::lock_guard lock(mu);
+          threads.insert(std::this_thread::get_id());
+        }
+        ++done;
+      });
+    }
+    for (int i = 0; i < 500 && done.load() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(done.load(), 20);
+  EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+}
+
+TEST(AsyncRuntime, QueuedBlockingTaskIsLostWhenTheRuntimeEnds) {
+  auto runtime = std::make_unique<AsyncRuntime>(1, 1);
+  AsyncRuntime* pool = runtime.get();
+  std::mutex gate;
+  gate.lock();
+  std::thread first([&] { (void)pool->run_blocking<int>([&] { std::lock_guard hold(gate); return 1; }); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Result<int, TaskLost> queued = Err(TaskLost{"not run"});
+  std::thread second([&] { queued = pool->run_blocking<int>([] { return 2; }); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::thread ending([&] { runtime.reset(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  gate.unlock();
+  first.join();
+  second.join();
+  ending.join();
+  ASSERT_FALSE(queued.ok());
+  EXPECT_EQ(queued.error().reason, "the task was cancelled");
+}
+
+}  // namespace
+}  // namespace kevra::runtime
