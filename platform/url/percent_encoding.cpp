@@ -59,23 +59,19 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 }  // namespace
 
-bool in_encode_set(unsigned char byte, EncodeSet set) {
-  if (byte > 0x7E) return true;
-  return (kTable[byte] & bit_of(set)) != 0;
+void percent_encode_append(std::string& out, char byte, EncodeSet set) {
+  const auto b = static_cast<unsigned char>(byte);
+  if (b > 0x7E || (kTable[b] & bit_of(set)) != 0) {
+    out += '%';
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+  } else {
+    out += byte;
+  }
 }
 
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
-  const std::uint8_t bit = bit_of(set);
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b > 0x7E || (kTable[b] & bit) != 0) {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
-    } else {
-      out += c;
-    }
-  }
+  for (char c : bytes) percent_encode_append(out, c, set);
 }
 
 std::string percent_encode(std::string_view bytes, EncodeSet set) {

@@ -104,6 +104,21 @@ class Parser {
     url_.port = base_->port;
   }
 
+  // "?" starts the query and "#" the fragment (both empty so far); false for any other c.
+  bool enter_query_or_fragment(int c, State& state) {
+    if (c == '?') {
+      url_.query.emplace();
+      state = State::Query;
+      return true;
+    }
+    if (c == '#') {
+      url_.fragment.emplace();
+      state = State::Fragment;
+      return true;
+    }
+    return false;
+  }
+
   static Err<ParseError> fail(const char* message) { return Err(ParseError{message}); }
 
   std::string_view in_;
@@ -218,13 +233,7 @@ Result<Url, ParseError> Parser::run() {
           copy_authority_from_base();
           url_.path = base_->path;
           url_.query = base_->query;
-          if (c == '?') {
-            url_.query.emplace();
-            state = State::Query;
-          } else if (c == '#') {
-            url_.fragment.emplace();
-            state = State::Fragment;
-          } else if (c != kEof) {
+          if (!enter_query_or_fragment(c, state) && c != kEof) {
             url_.query.reset();
             shorten_path();
             state = State::Path;
@@ -344,13 +353,7 @@ Result<Url, ParseError> Parser::run() {
           url_.host = base_->host;
           url_.path = base_->path;
           url_.query = base_->query;
-          if (c == '?') {
-            url_.query.emplace();
-            state = State::Query;
-          } else if (c == '#') {
-            url_.fragment.emplace();
-            state = State::Fragment;
-          } else if (c != kEof) {
+          if (!enter_query_or_fragment(c, state) && c != kEof) {
             url_.query.reset();
             if (!chars::starts_with_windows_drive_letter(rest_from_pointer())) {
               shorten_path();
@@ -409,13 +412,7 @@ Result<Url, ParseError> Parser::run() {
         if (special_) {
           state = State::Path;
           if (c != '/' && c != '\\') --p_;
-        } else if (c == '?') {
-          url_.query.emplace();
-          state = State::Query;
-        } else if (c == '#') {
-          url_.fragment.emplace();
-          state = State::Fragment;
-        } else if (c != kEof) {
+        } else if (!enter_query_or_fragment(c, state) && c != kEof) {
           state = State::Path;
           if (c != '/') --p_;
         }
@@ -436,33 +433,20 @@ Result<Url, ParseError> Parser::run() {
             url_.path.push_back(std::move(buffer));
           }
           buffer.clear();
-          if (c == '?') {
-            url_.query.emplace();
-            state = State::Query;
-          } else if (c == '#') {
-            url_.fragment.emplace();
-            state = State::Fragment;
-          }
+          enter_query_or_fragment(c, state);
         } else {
-          const char byte = static_cast<char>(c);
-          percent_encode_append(buffer, std::string_view(&byte, 1), EncodeSet::Path);
+          percent_encode_append(buffer, static_cast<char>(c), EncodeSet::Path);
         }
         break;
 
       case State::OpaquePath:
-        if (c == '?') {
-          url_.query.emplace();
-          state = State::Query;
-        } else if (c == '#') {
-          url_.fragment.emplace();
-          state = State::Fragment;
-        } else if (c == ' ') {
+        if (enter_query_or_fragment(c, state)) break;
+        if (c == ' ') {
           // A space before a query or fragment would be lost to trimming on a reparse.
           const int next = at(p_ + 1);
           url_.opaque_path += (next == '?' || next == '#') ? "%20" : " ";
         } else if (c != kEof) {
-          const char byte = static_cast<char>(c);
-          percent_encode_append(url_.opaque_path, std::string_view(&byte, 1), EncodeSet::C0Control);
+          percent_encode_append(url_.opaque_path, static_cast<char>(c), EncodeSet::C0Control);
         }
         break;
 
@@ -470,10 +454,7 @@ Result<Url, ParseError> Parser::run() {
         if (c == '#' || c == kEof) {
           percent_encode_append(*url_.query, buffer, special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
           buffer.clear();
-          if (c == '#') {
-            url_.fragment.emplace();
-            state = State::Fragment;
-          }
+          if (c == '#') enter_query_or_fragment(c, state);
         } else {
           buffer += static_cast<char>(c);
         }
@@ -481,8 +462,7 @@ Result<Url, ParseError> Parser::run() {
 
       case State::Fragment:
         if (c != kEof) {
-          const char byte = static_cast<char>(c);
-          percent_encode_append(*url_.fragment, std::string_view(&byte, 1), EncodeSet::Fragment);
+          percent_encode_append(*url_.fragment, static_cast<char>(c), EncodeSet::Fragment);
         }
         break;
     }
