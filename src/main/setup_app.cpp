@@ -1,9 +1,8 @@
 #include "src/main/setup_app.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
+#include "platform/os/fatal.h"
 #include "src/main/boot_language.h"
 #include "src/main/main_window.h"
 #include "src/main/offline_page.h"
@@ -14,16 +13,6 @@
 
 namespace kevra::core {
 
-namespace {
-
-[[noreturn]] void fatal(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
-  std::abort();
-}
-
-}  // namespace
-
 Status setup_app(shell::AppHandle& app, const SetupValues& values) {
   // Registered empty before any page exists; a value registered earlier stays.
   app.manage(std::make_shared<UpdateSlot>());
@@ -31,7 +20,7 @@ Status setup_app(shell::AppHandle& app, const SetupValues& values) {
   const std::string window_address = window_address_for(values.start_address);
 
   auto target = window_target_for(window_address);
-  if (!target) fatal("invalid start address: " + target.error());
+  if (!target) os::fatal("invalid start address: " + target.error());
 
   const std::string language = boot_language(app.context().settings);
 
