@@ -87,7 +87,6 @@ class Parser {
     const auto here = static_cast<std::size_t>(p_);
     return here < in_.size() ? in_.substr(here) : std::string_view{};
   }
-  bool special() const { return special_; }
   // "/", "?", "#", the end, and "\" for special URLs: where an authority or a host ends.
   bool ends_authority(int c) const {
     return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
