@@ -8,6 +8,7 @@
 
 #include "platform/os/ui_language.h"
 #include "src/main/webkit_env_defaults.h"
+#include "src/main/window_title.h"
 
 namespace kevra {
 namespace {
@@ -106,6 +107,14 @@ TEST(UiLanguage, TakesTheFirstSetVariableInGettextOrder) {
     EXPECT_EQ(os::user_default_ui_language(), c.id)
         << c.language.value_or("-") << " " << c.lc_all.value_or("-") << " " << c.lang.value_or("-");
   }
+}
+
+TEST(UiLanguage, WindowTitleFollowsTheLocaleAtEveryCall) {
+  ScopedEnvironment env;
+  env.set("LANGUAGE", "fa_IR");
+  EXPECT_EQ(core::window_title(), "Morlintavel");
+  env.set("LANGUAGE", "en_US");
+  EXPECT_EQ(core::window_title(), "Morlintavel \u2014 Source-grounded Paskelon");
 }
 
 }  // namespace

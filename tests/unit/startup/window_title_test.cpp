@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace kevra::core {
 namespace {
 
@@ -29,20 +27,6 @@ TEST(WindowTitle, PersianOnlyForPrimaryLanguage0x29) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(window_title(c.id), c.title) << std::hex << c.id;
-  }
-}
-
-TEST(WindowTitle, FollowsTheUserLocaleAtEveryCall) {
-  const char* old = std::getenv("LANGUAGE");
-  const std::string saved = old ? old : "";
-  ::setenv("LANGUAGE", "fa_IR", 1);
-  EXPECT_EQ(window_title(), kPersianTitle);
-  ::setenv("LANGUAGE", "en_US", 1);
-  EXPECT_EQ(window_title(), kLatinTitle);
-  if (old) {
-    ::setenv("LANGUAGE", saved.c_str(), 1);
-  } else {
-    ::unsetenv("LANGUAGE");
   }
 }
 
