@@ -1,29 +1,21 @@
 #include "tests/support/tls_server/tls_server.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "kevra/build_config.h"
 #include "platform/text/unicode.h"
-
-extern char** environ;
+#include "tests/support/process/child_process.h"
 
 namespace kevra::test {
 namespace {
@@ -61,33 +53,11 @@ bool write_text(const std::string& path, const std::string& text) {
   return !ec;
 }
 
-// Starts `argv` with its standard output and error going to `output_file` ("" to inherit them).
-Result<pid_t, std::string> spawn(const std::vector<std::string>& argv, const std::string& output_file) {
-  std::vector<char*> args;
-  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!output_file.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return Err("cannot start " + argv[0] + ": " + std::strerror(error));
-  return pid;
-}
-
-Status run(const std::vector<std::string>& argv, const std::string& output_file) {
-  auto pid = spawn(argv, output_file);
-  if (!pid) return Err(pid.error());
-  int status = 0;
-  while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return Err(argv[0] + " " + argv[1] + " failed:\n" + read_text(output_file));
-  }
+// Runs a tool to its end; an exit code other than 0 fails with the tool's output.
+Status run(const std::vector<std::string>& argv) {
+  auto ran = run_child(argv, environment_with({}));
+  if (!ran) return Err(argv[0] + ": " + ran.error());
+  if (ran->exit_code != 0) return Err(argv[0] + " " + argv[1] + " failed:\n" + ran->out + ran->err);
   return {};
 }
 
@@ -103,7 +73,6 @@ std::string server_extensions() {
 }
 
 Result<TestPki, std::string> make_pki(const std::string& dir) {
-  const std::string log = dir + "/openssl.log";
   const std::string ca_conf = dir + "/ca.cnf";
   const std::string server_conf = dir + "/server.cnf";
   if (!write_text(ca_conf, "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = Kevra test CA\n"
@@ -128,7 +97,7 @@ Result<TestPki, std::string> make_pki(const std::string& dir) {
                                          "-extfile", server_conf, "-extensions", "server_ext",
                                          "-out", pki.cert_file};
   for (const std::vector<std::string>& step : {ca, request, sign}) {
-    if (Status done = run(step, log); !done) return Err(done.error());
+    if (Status done = run(step); !done) return Err(done.error());
   }
   return pki;
 }
@@ -218,7 +187,7 @@ Result<const TestPki*, std::string> test_pki() {
   return &holder.pki.value();
 }
 
-Result<std::unique_ptr<TlsServer>, std::string> TlsServer::start(const std::vector<TlsRoute>& routes) {
+Result<std::unique_ptr<TlsServer>, std::string> TlsServer::start(const std::vector<TlsRoute>& routes, int port) {
   auto pki = test_pki();
   if (!pki) return Err(pki.error());
   auto dir = make_temp_dir("kevra-tls-server-");
@@ -227,38 +196,25 @@ Result<std::unique_ptr<TlsServer>, std::string> TlsServer::start(const std::vect
   server->dir_ = *dir;
   server->routes_file_ = server->dir_ + "/routes.json";
   server->log_file_ = server->dir_ + "/requests.jsonl";
-  const std::string port_file = server->dir_ + "/port";
   if (Status written = server->set_routes(routes); !written) return Err(written.error());
 
-  auto pid = spawn({kPython, KEVRA_TLS_SERVER_SCRIPT, "--cert", (*pki)->cert_file, "--key", (*pki)->key_file,
-                    "--routes", server->routes_file_, "--log", server->log_file_, "--port-file", port_file},
-                   "");
-  if (!pid) return Err(pid.error());
-  server->pid_ = *pid;
-
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < give_up) {
-    int status = 0;
-    if (waitpid(server->pid_, &status, WNOHANG) == server->pid_) {
-      server->pid_ = -1;
-      return Err(std::string("the TLS server ended before it listened"));
-    }
-    const std::string port = read_text(port_file);
-    if (!port.empty()) {
-      server->port_ = std::atoi(port.c_str());
-      return server;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return Err(std::string("the TLS server did not listen within 20 s"));
+  auto child = start_child({kPython, KEVRA_TLS_SERVER_SCRIPT, "--cert", (*pki)->cert_file, "--key",
+                            (*pki)->key_file, "--routes", server->routes_file_, "--log", server->log_file_,
+                            "--port", std::to_string(port)},
+                           environment_with({}));
+  if (!child) return Err(child.error());
+  server->child_ = *child;
+  // The script's first line is its port, written once it listens; it ends without one on failure.
+  const std::string listening = read_line(server->child_);
+  server->port_ = std::atoi(listening.c_str());
+  if (server->port_ <= 0) return Err(std::string("the TLS server did not start (its errors are above)"));
+  return server;
 }
 
 TlsServer::~TlsServer() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+  if (child_.pid > 0) {
+    kill(child_.pid, SIGKILL);
+    wait_child(child_);
   }
   std::error_code ec;
   if (!dir_.empty()) fs::remove_all(dir_, ec);

@@ -6,7 +6,9 @@
 //   ... exchange ...
 //   server->requests()  // every request received, in order
 //
-// The server listens on 127.0.0.1 on a free port and is stopped when the TlsServer is dropped.
+// The server listens on 127.0.0.1 on a free port and is stopped when the TlsServer is dropped; should
+// the test process die first, the server notices within half a second and ends too. Its errors go to
+// the test's standard error.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
+#include "tests/support/process/child_process.h"
 
 namespace kevra::test {
 
@@ -60,7 +63,9 @@ Result<const TestPki*, std::string> test_pki();
 
 class TlsServer {
  public:
-  static Result<std::unique_ptr<TlsServer>, std::string> start(const std::vector<TlsRoute>& routes = {});
+  // Listens on 127.0.0.1 at `port`; 0 picks a free one (443 suits a network namespace of the test's own).
+  static Result<std::unique_ptr<TlsServer>, std::string> start(const std::vector<TlsRoute>& routes = {},
+                                                               int port = 0);
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;
   ~TlsServer();
@@ -82,7 +87,7 @@ class TlsServer {
   std::string dir_;
   std::string routes_file_;
   std::string log_file_;
-  int pid_ = -1;
+  RunningChild child_;
   int port_ = 0;
 };
 

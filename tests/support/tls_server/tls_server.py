@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A scripted HTTPS server for tests, on the standard library alone.
 
-usage: tls_server.py --cert PEM --key PEM --routes ROUTES.json --log REQUESTS.jsonl --port-file FILE
+usage: tls_server.py --cert PEM --key PEM --routes ROUTES.json --log REQUESTS.jsonl
                      [--host 127.0.0.1] [--port 0]
 
 ROUTES.json is read again for every request, so a test may rewrite it between requests:
@@ -21,7 +21,8 @@ Every request is appended to the log as one JSON line, before its reply is sent:
   {"method", "path" (with query), "headers": [[name, value], ...] (each character one byte),
    "body" (UTF-8, undecodable bytes replaced), "body_latin1" (the exact bytes, one code point each)}
 
-The port is written to the port file (through a rename) once the server listens.
+Once the server listens, its port is written as the first line of standard output. The server ends
+by itself when the process that started it is gone (a test that crashed).
 """
 
 import argparse
@@ -133,13 +134,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
 
 
+def end_with_parent(parent):
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--routes", required=True)
     parser.add_argument("--log", required=True)
-    parser.add_argument("--port-file", required=True)
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
@@ -148,10 +154,8 @@ def main():
     context.load_cert_chain(args.cert, args.key)
     context.set_alpn_protocols(["http/1.1"])
     server = Server((args.host, args.port), args.routes, args.log, context)
-    temporary = args.port_file + ".part"
-    with open(temporary, "w", encoding="ascii") as f:
-        f.write(str(server.server_address[1]))
-    os.replace(temporary, args.port_file)
+    threading.Thread(target=end_with_parent, args=(os.getppid(),), daemon=True).start()
+    print(server.server_address[1], flush=True)
     try:
         server.serve_forever(poll_interval=0.1)
     except KeyboardInterrupt:
