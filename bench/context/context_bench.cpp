@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "context/app_context.h"
+#include "context/command_authority.h"
 #include "context/embedded_files.h"
 
 namespace {
@@ -14,6 +15,16 @@ void BM_BuildAppContext(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BuildAppContext);
+
+// The command authority's share of the above (manifests, grants and their compiled patterns).
+void BM_BuildCommandAuthority(benchmark::State& state) {
+  for (auto _ : state) {
+    auto authority = kevra::context::build_command_authority();
+    benchmark::DoNotOptimize(authority);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BuildCommandAuthority);
 
 void BM_ServePlaceholderPage(benchmark::State& state) {
   const auto table = kevra::context::make_embedded_asset_table();
