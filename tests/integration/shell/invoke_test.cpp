@@ -111,7 +111,7 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
       EXPECT_EQ(*answer, c.expected) << c.name << " " << c.args_js;
     }
   });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, kDriverReturned);
 }
 
 TEST(ShellInvoke, WindowOutsideTheGrantsIsRefused) {

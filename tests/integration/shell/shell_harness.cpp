@@ -1,6 +1,7 @@
 #include "tests/integration/shell/shell_harness.h"
 
 #include <brotli/encode.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <future>
@@ -51,7 +52,7 @@ int run_app(shell::AppContext context, shell::InvokeHandler handler, std::functi
                  .setup([&](shell::AppHandle& handle) -> Status {
                    driving = std::thread([handle, driver]() mutable {
                      driver(handle);
-                     (void)handle.request_exit(0);
+                     (void)handle.request_exit(kDriverReturned);
                    });
                    return {};
                  })
@@ -96,6 +97,20 @@ Result<nlohmann::json, std::string> evaluate(const shell::Window& window, const 
   if (future.wait_for(timeout) != std::future_status::ready) return Err(std::string("timed out"));
   return future.get();
 }
+
+template <class T>
+T on_ui(const shell::Window& window, std::function<T(GtkWindow*)> fn) {
+  auto promise = std::make_shared<std::promise<T>>();
+  auto future = promise->get_future();
+  Status posted = window.with_webview([fn, promise](WebKitWebView* view) {
+    promise->set_value(fn(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)))));
+  });
+  if (!posted || future.wait_for(10s) != std::future_status::ready) return T{};
+  return future.get();
+}
+template bool on_ui<bool>(const shell::Window&, std::function<bool(GtkWindow*)>);
+template std::pair<int, int> on_ui<std::pair<int, int>>(const shell::Window&,
+                                                        std::function<std::pair<int, int>(GtkWindow*)>);
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;

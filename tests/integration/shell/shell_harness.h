@@ -15,6 +15,8 @@
 #include "platform/base/result.h"
 #include "platform/shell/app.h"
 
+typedef struct _GtkWindow GtkWindow;
+
 namespace kevra::test {
 
 using namespace std::chrono_literals;
@@ -37,15 +39,22 @@ struct TestGrants {
 // A context with the page-script API on, the shell's own API script, and local-page grants.
 shell::AppContext test_context(const TestAssets& assets, const TestGrants& grants, std::string identifier);
 
+// The exit code run_app asks for when the driver returns without the loop having ended.
+inline constexpr int kDriverReturned = 86;
+
 // Builds the application with `handler`, runs `driver` on a thread of its own once the set-up step
-// ran, and gives the loop's exit code. The driver ends the loop itself or gets it ended with 0 when it
-// returns.
+// ran, and gives the loop's exit code. When the driver returns, the loop is ended with kDriverReturned
+// unless it ended before.
 int run_app(shell::AppContext context, shell::InvokeHandler handler, std::function<void(shell::AppHandle&)> driver);
 
 // Evaluates `body` as an async function in the window's top document and gives its result as JSON, or
 // the script's error text.
 Result<nlohmann::json, std::string> evaluate(const shell::Window& window, const std::string& body,
                                              std::chrono::milliseconds timeout = 10s);
+
+// Runs `fn` on the UI thread with the window's GTK window and waits for its result.
+template <class T>
+T on_ui(const shell::Window& window, std::function<T(GtkWindow*)> fn);
 
 // Waits until `done` is true, checking every 20 ms; false on time-out.
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
