@@ -174,13 +174,15 @@ TEST(ShellLoop, EndsWithZeroWhenTheLastWindowCloses) {
     auto window = app.build_window(window_config("main"));
     ASSERT_TRUE(window.ok());
     ASSERT_TRUE(window->close().ok());
+    ASSERT_TRUE(wait_until([&] { return !app.get_window("main").has_value(); }));
+    // The loop's end is decided: a later request does not change the code.
+    (void)app.request_exit(5);
     // Once the loop has gone, every operation fails with a text instead of waiting.
-    ASSERT_TRUE(wait_until([&] { return !app.request_exit(5).ok(); }));
+    ASSERT_TRUE(wait_until([&] { return !app.run_on_ui([] {}).ok(); }));
     EXPECT_EQ(app.request_exit(5).error(), "the event loop is not running");
     auto late = app.build_window(window_config("late"));
     ASSERT_FALSE(late.ok());
     EXPECT_EQ(late.error(), "the event loop is not running");
-    EXPECT_FALSE(app.run_on_ui([] {}).ok());
     EXPECT_FALSE(app.emit("kevra://x", 1).ok());
   });
   EXPECT_EQ(code, 0);
