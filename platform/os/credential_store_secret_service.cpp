@@ -68,6 +68,10 @@ class BoundedCall {
     g_source_attach(deadline_, context_);
   }
   ~BoundedCall() {
+    // Objects dropped during the call leave clean-ups (signal subscriptions' notifications) queued
+    // on this context: run them, or they would never run.
+    for (int i = 0; i < 1000 && g_main_context_iteration(context_, FALSE); ++i) {
+    }
     g_source_destroy(deadline_);
     g_source_unref(deadline_);
     if (grace_ != nullptr) {
@@ -139,13 +143,15 @@ class BoundedCall {
   bool abandoned_ = false;
 };
 
+// A service proxy of this call's own: the process-wide one would stay bound to the first call's
+// context, which nobody runs afterwards.
 Result<GObjectPtr<SecretService>> connect(BoundedCall& call) {
   auto done = call.await([&](GAsyncReadyCallback ready, gpointer data) {
-    secret_service_get(SECRET_SERVICE_NONE, call.cancellable(), ready, data);
+    secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, call.cancellable(), ready, data);
   });
   if (!done) return Err(call.timeout_text());
   GError* raw_error = nullptr;
-  GObjectPtr<SecretService> service(secret_service_get_finish(done.get(), &raw_error));
+  GObjectPtr<SecretService> service(secret_service_open_finish(done.get(), &raw_error));
   GErrorPtr error(raw_error);
   if (!service) return Err(call.failure_text(error.get()));
   return service;

@@ -13,6 +13,7 @@
 #include "shared-signin/src/net/shared_sign_out.h"
 #include "tests/support/keyring/keyring_session.h"
 #include "tests/support/process/child_process.h"
+#include "tests/support/tls_server/tls_server.h"
 
 namespace kevra::shared_signin {
 namespace {
@@ -136,6 +137,31 @@ TEST_F(KeyringStore, ASecretThatIsNotTextIsAFailureAndSurvivesTheSignOut) {
   ASSERT_FALSE(signed_out);
   EXPECT_EQ(signed_out.error(), SigninError::no_vault());
   EXPECT_EQ(items_of_entry(), 1);
+}
+
+TEST_F(KeyringStore, SignOutSendsTheLogoutForAStoredRecordOnlyAndIgnoresItsAnswer) {
+  auto server = test::TlsServer::start({test::TlsRoute::reply("/api/auth/logout", 403, "refused")});
+  ASSERT_TRUE(server) << server.error();
+  vault_.client = signin_http_client(SigninClientTestOptions{(*server)->ca_file(), (*server)->connect_to()});
+
+  ASSERT_TRUE(store_record(vault_, shared_record_to_json(SharedRecord{1, "user-1", "the-refresh-token", 1})));
+  auto removed = shared_sign_out(vault_);
+  ASSERT_TRUE(removed) << removed.error().word();
+  EXPECT_TRUE(*removed) << "a refused logout does not matter";
+  auto requests = (*server)->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/api/auth/logout");
+  EXPECT_EQ(requests[0].body, R"({"everywhere":true,"refreshToken":"the-refresh-token"})");
+
+  ASSERT_TRUE(store_record(vault_, R"({"v":2,"user_id":"user-1","refresh_token":"the-refresh-token"})"));
+  removed = shared_sign_out(vault_);
+  ASSERT_TRUE(removed);
+  EXPECT_FALSE(*removed);
+  removed = shared_sign_out(vault_);
+  ASSERT_TRUE(removed);
+  EXPECT_FALSE(*removed);
+  EXPECT_EQ((*server)->requests().size(), 1u) << "no logout without a valid record";
+  EXPECT_EQ(items_of_entry(), 0);
 }
 
 // One call of the probe: "none", "value:...", "ok" or "error:...".
