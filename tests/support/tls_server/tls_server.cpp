@@ -102,14 +102,26 @@ Result<TestPki, std::string> make_pki(const std::string& dir) {
   return pki;
 }
 
-// The folder of the process's PKI, removed when the process ends normally.
+// The process's PKI, made on first use; its folder is removed when the process ends normally.
 struct PkiHolder {
-  std::string dir;
-  Result<TestPki, std::string> pki = Err(std::string("not made"));
+  PkiHolder() {
+    auto made = make_temp_dir("kevra-test-pki-");
+    if (!made) {
+      pki = Err(made.error());
+      return;
+    }
+    dir = *made;
+    pki = make_pki(dir);
+  }
+  PkiHolder(const PkiHolder&) = delete;
+  PkiHolder& operator=(const PkiHolder&) = delete;
   ~PkiHolder() {
     std::error_code ec;
     if (!dir.empty()) fs::remove_all(dir, ec);
   }
+
+  std::string dir;
+  Result<TestPki, std::string> pki = Err(std::string("not made"));
 };
 
 // The JSON files carry bytes as text of code points 0 to 255, one per byte (Python's "latin-1").
@@ -135,7 +147,7 @@ json routes_json(const std::vector<TlsRoute>& routes) {
     json replies = json::array();
     for (const auto& reply : route.replies) {
       json headers = json::object();
-      for (const auto& [name, value] : reply.headers) headers[name] = value;
+      for (const auto& [name, value] : reply.headers) headers[latin1_text(name)] = latin1_text(value);
       replies.push_back({{"status", reply.status},
                          {"headers", headers},
                          {"body_latin1", latin1_text(reply.body)},
@@ -172,17 +184,7 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 }
 
 Result<const TestPki*, std::string> test_pki() {
-  static PkiHolder holder = [] {
-    PkiHolder made;
-    auto dir = make_temp_dir("kevra-test-pki-");
-    if (!dir) {
-      made.pki = Err(dir.error());
-      return made;
-    }
-    made.dir = *dir;
-    made.pki = make_pki(made.dir);
-    return made;
-  }();
+  static PkiHolder holder;
   if (!holder.pki) return Err(holder.pki.error());
   return &holder.pki.value();
 }

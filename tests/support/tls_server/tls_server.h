@@ -29,8 +29,8 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct TlsReply {
   int status = 200;
-  HeaderList headers;    // Content-Length is added unless given; Connection: close always
-  std::string body;      // sent as bytes
+  HeaderList headers;     // any bytes; Content-Length and "Connection: close" are added unless given
+  std::string body;       // sent as bytes
   double delay_head = 0;  // seconds before anything of the reply is sent
   double delay_body = 0;  // seconds between the head and the body
 };
