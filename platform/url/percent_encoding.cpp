@@ -59,9 +59,14 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 }  // namespace
 
+bool in_encode_set(char byte, EncodeSet set) {
+  const auto b = static_cast<unsigned char>(byte);
+  return b > 0x7E || (kTable[b] & bit_of(set)) != 0;
+}
+
 void percent_encode_append(std::string& out, char byte, EncodeSet set) {
   const auto b = static_cast<unsigned char>(byte);
-  if (b > 0x7E || (kTable[b] & bit_of(set)) != 0) {
+  if (in_encode_set(byte, set)) {
     out += '%';
     out += kHex[b >> 4];
     out += kHex[b & 0xF];
@@ -71,7 +76,15 @@ void percent_encode_append(std::string& out, char byte, EncodeSet set) {
 }
 
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
-  for (char c : bytes) percent_encode_append(out, c, set);
+  // Runs of bytes outside the set are copied whole.
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t j = i;
+    while (j < bytes.size() && !in_encode_set(bytes[j], set)) ++j;
+    out.append(bytes.substr(i, j - i));
+    if (j < bytes.size()) percent_encode_append(out, bytes[j++], set);
+    i = j;
+  }
 }
 
 std::string percent_encode(std::string_view bytes, EncodeSet set) {
@@ -82,6 +95,7 @@ std::string percent_encode(std::string_view bytes, EncodeSet set) {
 }
 
 std::string percent_decode(std::string_view input) {
+  if (input.find('%') == std::string_view::npos) return std::string(input);
   std::string out;
   out.reserve(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {

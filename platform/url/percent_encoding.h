@@ -8,6 +8,9 @@ namespace kevra::url {
 
 enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo, Component };
 
+// Whether the byte is written as "%XX" under the set.
+bool in_encode_set(char byte, EncodeSet set);
+
 // Appends `bytes` to `out`, writing each byte of the set as "%XX" (upper-case hex). Every byte above
 // 0x7E is in every set, so encoding UTF-8 text byte by byte encodes each of its code points.
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set);

@@ -103,6 +103,20 @@ class Parser {
     url_.port = base_->port;
   }
 
+  // Appends the bytes from the pointer on while `keep` holds (it holds for the current one) and
+  // leaves the pointer on the last of them: a run of plain bytes is one step, not one per byte.
+  template <class Keep>
+  void copy_run(std::string& out, Keep keep) {
+    auto end = static_cast<std::size_t>(p_) + 1;
+    while (end < in_.size() && keep(in_[end])) ++end;
+    out.append(in_.substr(static_cast<std::size_t>(p_), end - static_cast<std::size_t>(p_)));
+    p_ = static_cast<std::ptrdiff_t>(end) - 1;
+  }
+  bool ends_authority(char b) const { return ends_authority(static_cast<unsigned char>(b)); }
+  bool ends_path_segment(char b) const {
+    return b == '/' || b == '?' || b == '#' || (special_ && b == '\\');
+  }
+
   // "?" starts the query and "#" the fragment (both empty so far); false for any other c.
   bool enter_query_or_fragment(int c, State& state) {
     if (c == '?') {
@@ -294,7 +308,7 @@ Result<Url, ParseError> Parser::run() {
           buffer.clear();
           state = State::Host;
         } else {
-          buffer += static_cast<char>(c);
+          copy_run(buffer, [this](char b) { return b != '@' && !ends_authority(b); });
         }
         break;
 
@@ -314,10 +328,14 @@ Result<Url, ParseError> Parser::run() {
           url_.host = std::move(host).value();
           buffer.clear();
           state = State::PathStart;
-        } else {
+        } else if (c == '[' || c == ']' || c == ':') {
           if (c == '[') inside_brackets = true;
           if (c == ']') inside_brackets = false;
           buffer += static_cast<char>(c);
+        } else {
+          copy_run(buffer, [this](char b) {
+            return b != '[' && b != ']' && b != ':' && !ends_authority(b);
+          });
         }
         break;
 
@@ -403,7 +421,7 @@ Result<Url, ParseError> Parser::run() {
             state = State::PathStart;
           }
         } else {
-          buffer += static_cast<char>(c);
+          copy_run(buffer, [](char b) { return b != '/' && b != '\\' && b != '?' && b != '#'; });
         }
         break;
 
@@ -418,7 +436,7 @@ Result<Url, ParseError> Parser::run() {
         break;
 
       case State::Path:
-        if (c == kEof || c == '/' || (special_ && c == '\\') || c == '?' || c == '#') {
+        if (c == kEof || ends_path_segment(static_cast<char>(c))) {
           const bool slash = c == '/' || (special_ && c == '\\');
           if (is_double_dot_segment(buffer)) {
             shorten_path();
@@ -434,7 +452,13 @@ Result<Url, ParseError> Parser::run() {
           buffer.clear();
           enter_query_or_fragment(c, state);
         } else {
-          percent_encode_append(buffer, static_cast<char>(c), EncodeSet::Path);
+          if (in_encode_set(static_cast<char>(c), EncodeSet::Path)) {
+            percent_encode_append(buffer, static_cast<char>(c), EncodeSet::Path);
+          } else {
+            copy_run(buffer, [this](char b) {
+              return !ends_path_segment(b) && !in_encode_set(b, EncodeSet::Path);
+            });
+          }
         }
         break;
 
@@ -455,13 +479,17 @@ Result<Url, ParseError> Parser::run() {
           buffer.clear();
           if (c == '#') enter_query_or_fragment(c, state);
         } else {
-          buffer += static_cast<char>(c);
+          copy_run(buffer, [](char b) { return b != '#'; });
         }
         break;
 
       case State::Fragment:
         if (c != kEof) {
-          percent_encode_append(*url_.fragment, static_cast<char>(c), EncodeSet::Fragment);
+          if (in_encode_set(static_cast<char>(c), EncodeSet::Fragment)) {
+            percent_encode_append(*url_.fragment, static_cast<char>(c), EncodeSet::Fragment);
+          } else {
+            copy_run(*url_.fragment, [](char b) { return !in_encode_set(b, EncodeSet::Fragment); });
+          }
         }
         break;
     }
