@@ -1,5 +1,5 @@
-// Stand-in for the program's start-up while its main() is a placeholder: the flags step, then a line
-// that tells the test start-up would have gone on.
+// The flags step of start-up alone, then a line that tells the test start-up would have gone on (the
+// rest of start-up needs a display).
 #include <cstdio>
 #include <string>
 #include <vector>

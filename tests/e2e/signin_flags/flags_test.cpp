@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 using test::ChildRun;
 using test::KeyringSession;
 
-// The program's main() is still a placeholder on this branch: the driver runs the same flags step.
-const char kProgram[] = KEVRA_FLAGS_DRIVER;
+const char kProgram[] = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
+// The flags step alone, followed by a line instead of the rest of start-up (which needs a display).
+const char kFlagsStep[] = KEVRA_FLAGS_DRIVER;
 const char kRecord[] = R"({"v":1,"user_id":"user-1","refresh_token":"abcdefghijklmnop","updated_at":1})";
 const char kSignedOut[] = "shared sign-in: signed out\n";
 const char kSignedIn[] = "shared sign-in: signed in\n";
@@ -55,11 +56,12 @@ class SigninFlags : public ::testing::Test {
     return test::environment_with(overrides);
   }
 
-  ChildRun run(const std::vector<std::string>& args, std::vector<std::string> extra_env = {}) const {
+  ChildRun run(const std::vector<std::string>& args, std::vector<std::string> extra_env = {},
+               const char* program = kProgram) const {
     std::vector<std::string> argv = {"/usr/bin/unshare", "--net"};
     if (geteuid() != 0) argv.push_back("--map-root-user");
     argv.push_back("--");
-    argv.push_back(kProgram);
+    argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
     auto done = test::run_child(argv, env(std::move(extra_env)));
     EXPECT_TRUE(done) << done.error();
@@ -145,7 +147,7 @@ TEST_F(SigninFlags, LookalikesAreNoFlags) {
   for (const char* arg : {"--KEVRA-SIGNOUT", "--kevra-signout=1", "-kevra-signout", " --kevra-signout",
                           "--kevra-signin-state "}) {
     SCOPED_TRACE(arg);
-    expect_answer(run({arg}), "start-up goes on\n", "", 0);
+    expect_answer(run({arg}, {}, kFlagsStep), "start-up goes on\n", "", 0);
   }
   EXPECT_EQ(stored(), kRecord);
 }
