@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/shell/app_impl.h"
+#include "platform/url/url.h"
 #include "platform/shell/window_builder.h"
 #include "platform/shell/window_impl.h"
 
@@ -78,10 +79,21 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   }
 }
 
+// Scheme, host and port alike: a same-document navigation never leaves its origin.
+bool same_origin(const std::string& a, const char* b) {
+  auto first = url::parse(a);
+  auto second = url::parse(b);
+  return first && second && first->scheme == second->scheme && first->host == second->host &&
+         first->port == second->port;
+}
+
 void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   WindowImpl& window = of(data);
-  if (window.load_in_flight || !window.committed_once) return;
-  if (const char* uri = webkit_web_view_get_uri(view)) window.set_committed_address(uri);
+  // A navigation sets "is-loading" before it announces its provisional address; a same-document
+  // navigation changes the address with nothing loading.
+  if (window.load_in_flight || !window.committed_once || webkit_web_view_is_loading(view)) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri && same_origin(window.committed_address(), uri)) window.set_committed_address(uri);
 }
 
 }  // namespace

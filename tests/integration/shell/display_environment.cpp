@@ -1,16 +1,27 @@
 // One private display and one private data directory for the whole test program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "kevra/build_config.h"
+#include "tests/integration/shell/private_trust.h"
 #include "tests/support/display/test_display.h"
+#include "tests/support/tls_server/tls_server.h"
 
 namespace {
 
 class ShellTestEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // First, while the process has one thread: the TLS tests need the test CA trusted (root only;
+    // they are skipped otherwise).
+    if (auto pki = kevra::test::test_pki(); pki.ok()) {
+      kevra::Status trusted = kevra::test::trust_in_private_mounts(
+          (*pki)->ca_file, {kevra::build_config::kAppHost, "mismatch.kevra-test.invalid"});
+      if (!trusted) std::fprintf(stderr, "TLS tests skipped: %s\n", trusted.error().c_str());
+    }
     auto started = kevra::test::TestDisplay::start();
     ASSERT_TRUE(started.ok()) << started.error();
     display_ = std::move(started.value());

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -36,12 +37,24 @@ shell::AppContext test_context(const TestAssets& assets, const TestGrants& grant
   context.settings.page_script_api = true;
   context.assets = assets.table();
   context.page_script_api_scripts = {shell::page_script_api_script()};
-  for (const auto& command : grants.commands) {
+  auto grant_for = [&](shell::GrantContext where) {
     shell::CommandGrant grant;
-    grant.context.kind = shell::GrantContext::Kind::LocalPages;
+    grant.context = std::move(where);
     for (const auto& glob : grants.window_globs) grant.window_globs.push_back(*url::LabelGlob::compile(glob));
-    context.authority.command_grants[command].push_back(std::move(grant));
+    return grant;
+  };
+  for (const auto& command : grants.commands) {
+    context.authority.command_grants[command].push_back(grant_for({}));
+    for (const auto& pattern : grants.remote_patterns) {
+      shell::GrantContext remote;
+      remote.kind = shell::GrantContext::Kind::RemoteOrigin;
+      auto compiled = url::UrlPattern::compile(pattern);
+      if (!compiled) std::abort();  // a test's own pattern
+      remote.remote = shell::OriginPattern{pattern, std::make_shared<const url::UrlPattern>(std::move(*compiled))};
+      context.authority.command_grants[command].push_back(grant_for(std::move(remote)));
+    }
   }
+  for (const auto& command : grants.local_only) context.authority.command_grants[command].push_back(grant_for({}));
   return context;
 }
 

@@ -31,9 +31,13 @@ class TestAssets {
   std::map<std::string, std::string, std::less<>> compressed_;
 };
 
+// Each command gets a grant for local pages and one for each remote origin pattern; `local_only`
+// commands get only the first.
 struct TestGrants {
   std::vector<std::string> commands;
   std::vector<std::string> window_globs = {"main", "w-*"};
+  std::vector<std::string> remote_patterns = {};
+  std::vector<std::string> local_only = {};
 };
 
 // A context with the page-script API on, the shell's own API script, and local-page grants.
