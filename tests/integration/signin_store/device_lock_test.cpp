@@ -16,6 +16,7 @@
 
 #include "shared-signin/src/net/device_lock.h"
 #include "tests/support/process/child_process.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace kevra::shared_signin {
 namespace {
@@ -27,13 +28,7 @@ const char kHolder[] = KEVRA_BINARY_DIR "/tests/integration/signin_store/device_
 
 class DeviceLockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kevra-lock-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    dir_ = root_ / "parent" / "vault";
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
 
   fs::path lock_file() const { return dir_ / "device.lock"; }
   bool lock_left() const { return fs::exists(fs::symlink_status(lock_file())); }
@@ -47,8 +42,9 @@ class DeviceLockTest : public ::testing::Test {
     ASSERT_EQ(utimensat(AT_FDCWD, lock_file().c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << std::strerror(errno);
   }
 
-  fs::path root_;
-  fs::path dir_;
+  test::ScopedTempDir temp_{"kevra-lock"};
+  const fs::path root_ = temp_.path();
+  const fs::path dir_ = root_ / "parent" / "vault";
 };
 
 TEST_F(DeviceLockTest, CreatesAPrivateVaultAndReleasesOnEveryPath) {
@@ -131,38 +127,39 @@ TEST_F(DeviceLockTest, ALockDatedInTheFutureIsNeverStale) {
   EXPECT_TRUE(lock_left());
 }
 
-// Makes the lock file impossible to delete, even for root: the immutable attribute where the file
-// system has it, else (not root) a directory without write permission.
-class Undeletable {
+// Freezes a file or directory against change, even by root: the immutable attribute where the file
+// system has it, else (not root) `dir` without write permission. An immutable file cannot be deleted;
+// nothing can be created in an immutable directory.
+class Frozen {
  public:
-  explicit Undeletable(const fs::path& file) : file_(file) {
-    const int fd = open(file.c_str(), O_RDONLY);
-    int flags = 0;
-    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags |= FS_IMMUTABLE_FL;
-      immutable_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (fd >= 0) close(fd);
+  Frozen(const fs::path& target, const fs::path& dir) : target_(target), dir_(dir) {
+    immutable_ = set_immutable(true);
     if (!immutable_ && geteuid() != 0) {
-      fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+      fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
       read_only_dir_ = true;
     }
   }
-  ~Undeletable() {
-    if (immutable_) {
-      const int fd = open(file_.c_str(), O_RDONLY);
-      int flags = 0;
-      ioctl(fd, FS_IOC_GETFLAGS, &flags);
-      flags &= ~FS_IMMUTABLE_FL;
-      ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      close(fd);
-    }
-    if (read_only_dir_) fs::permissions(file_.parent_path(), fs::perms::owner_all);
+  ~Frozen() {
+    if (immutable_) set_immutable(false);
+    if (read_only_dir_) fs::permissions(dir_, fs::perms::owner_all);
   }
   bool works() const { return immutable_ || read_only_dir_; }
 
  private:
-  fs::path file_;
+  bool set_immutable(bool on) const {
+    const int fd = open(target_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+  }
+  fs::path target_;
+  fs::path dir_;
   bool immutable_ = false;
   bool read_only_dir_ = false;
 };
@@ -171,11 +168,21 @@ TEST_F(DeviceLockTest, AStaleLockThatCannotBeDeletedEndsInBusy) {
   ASSERT_TRUE(acquire_device_lock(dir_, 0ms));
   std::ofstream(lock_file()) << "1";
   date_lock(3600s);
-  Undeletable guard(lock_file());
-  if (!guard.works()) GTEST_SKIP() << "no way to make a file undeletable here";
+  Frozen frozen(lock_file(), dir_);
+  if (!frozen.works()) GTEST_SKIP() << "no way to make a file undeletable here";
   auto taken = acquire_device_lock(dir_, 100ms);
   ASSERT_FALSE(taken);
   EXPECT_EQ(taken.error().kind, LockError::Kind::Busy);
+}
+
+TEST_F(DeviceLockTest, ALockFileThatCannotBeCreatedIsAnIoFailureAtOnce) {
+  ASSERT_TRUE(acquire_device_lock(dir_, 0ms));
+  Frozen frozen(dir_, dir_);
+  if (!frozen.works()) GTEST_SKIP() << "no way to make a directory unwritable here";
+  auto taken = acquire_device_lock(dir_, 60s);  // returns at once, not after the wait
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error().kind, LockError::Kind::Io);
+  EXPECT_FALSE(taken.error().message.empty());
 }
 
 TEST_F(DeviceLockTest, LinksAndForeignVaultsAreRefusedNotFollowed) {

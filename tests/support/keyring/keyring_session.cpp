@@ -1,7 +1,5 @@
 #include "tests/support/keyring/keyring_session.h"
 
-#include "tests/support/process/child_process.h"
-
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <signal.h>
@@ -14,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+
+#include "tests/support/process/child_process.h"
 
 namespace kevra::test {
 namespace {
@@ -57,21 +57,6 @@ Result<int> spawn(const std::vector<std::string>& args, const std::vector<std::s
     _exit(127);
   }
   return static_cast<int>(pid);
-}
-
-void stop(int& pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  pid = -1;
 }
 
 std::string find_program(const char* name) {
@@ -140,9 +125,7 @@ Result<std::unique_ptr<KeyringSession>> KeyringSession::start(const std::string&
 
 Result<std::unique_ptr<KeyringSession>> KeyringSession::start_bus_only() {
   std::unique_ptr<KeyringSession> session(new KeyringSession);
-  std::string pattern = (fs::temp_directory_path() / "kevra-keyring-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return Err(std::string("mkdtemp: ") + std::strerror(errno));
-  session->root_ = pattern;
+  if (session->root_.empty()) return Err("cannot make a temporary directory");
   for (const char* sub : {"home", "data", "config", "runtime", "services"}) {
     fs::create_directory(session->root_ / sub);
     fs::permissions(session->root_ / sub, fs::perms::owner_all);
@@ -152,10 +135,8 @@ Result<std::unique_ptr<KeyringSession>> KeyringSession::start_bus_only() {
 }
 
 KeyringSession::~KeyringSession() {
-  stop(keyring_pid_);
-  stop(bus_pid_);
-  std::error_code ignored;
-  if (!root_.empty()) fs::remove_all(root_, ignored);
+  stop_child(keyring_pid_);
+  stop_child(bus_pid_);
 }
 
 std::vector<std::string> KeyringSession::environment() const {

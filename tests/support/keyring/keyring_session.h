@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace kevra::test {
 
@@ -49,7 +50,8 @@ class KeyringSession {
   Status start_keyring(const std::string& password);
   Status wait_for_default_collection() const;
 
-  std::filesystem::path root_;
+  ScopedTempDir dir_{"kevra-keyring"};  // removed after the daemons are stopped
+  std::filesystem::path root_ = dir_.path();
   std::string bus_address_;
   int bus_pid_ = -1;
   int keyring_pid_ = -1;

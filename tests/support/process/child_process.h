@@ -31,6 +31,10 @@ std::string read_line(const RunningChild& child);
 // Waits for the child and gives its exit code (-1 for a signal); closes its pipe.
 int wait_child(RunningChild& child);
 
+// Ends a child of this process: SIGTERM, up to 2 s to go, then SIGKILL; reaps it and sets pid to -1.
+// Does nothing for a pid of 0 or less.
+void stop_child(int& pid);
+
 // This process's environment with `overrides` ("NAME=value") laid over it; "NAME" alone removes it.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 

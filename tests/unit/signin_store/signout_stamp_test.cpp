@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shared-signin/src/net/signout_stamp.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace kevra::shared_signin {
 namespace {
@@ -45,14 +46,10 @@ TEST(SignoutStamp, ParsesASignedDecimalWithUnicodeWhiteSpaceAround) {
 
 class SignoutStampFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kevra-stamp-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
   fs::path stamp() const { return dir_ / "signed-out-at"; }
-  fs::path dir_;
+  test::ScopedTempDir temp_{"kevra-stamp"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(SignoutStampFile, WriteReplacesTheTextAndReadGivesItBack) {

@@ -2,14 +2,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "kevra/build_config.h"
 #include "shared-signin/src/net/signin_vault.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 #include "tests/unit/signin_store/memory_credential_store.h"
 
 namespace kevra::test {
@@ -17,22 +16,18 @@ namespace kevra::test {
 class VaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kevra-vault-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.path().empty());
     store_ = std::make_shared<MemoryCredentialStore>();
     const auto names = shared_signin::shared_entry_names();
     // The logout exchange goes to a closed loopback port: it fails at once, and its outcome is ignored.
     shared_signin::SigninClientTestOptions closed;
     closed.connect_to = {std::string(build_config::kAppHost) + ":443:127.0.0.1:9"};
-    vault_ = {names.service, names.user, root_ / "vault", std::chrono::milliseconds(0),
+    vault_ = {names.service, names.user, root_.path() / "vault", std::chrono::milliseconds(0),
               shared_signin::signin_http_client(closed), store_};
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
   MemoryCredentialStore::Key entry_key() const { return {vault_.service_name, vault_.user_name}; }
 
-  std::filesystem::path root_;
+  ScopedTempDir root_{"kevra-vault"};
   std::shared_ptr<MemoryCredentialStore> store_;
   shared_signin::SigninVault vault_;
 };
