@@ -1,0 +1,236 @@
+// The real program under Xvfb against a fake service on 127.0.0.1:443, in a namespace of its own:
+// the main window's page and its commands, the second copy, the offline page and its retry.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "kevra/build_config.h"
+#include "tests/support/e2e/sandbox.h"
+#include "tests/support/e2e/screenshot.h"
+
+namespace kevra::test::e2e {
+namespace {
+
+using Json = nlohmann::json;
+
+const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
+const std::string kHost = build_config::kAppHost;
+
+std::string upper(std::string text) {
+  for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+// The fake panel: it reads what the shell gave it, calls commands and posts everything to /report.
+// Only the page on the start address opens a second copy, so the copy does not open a third.
+std::string panel_page() {
+  return R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>panel</title></head>
+<body style="background:#ffffff">panel<script>
+(async () => {
+  const out = {href: location.href, panel_url: window.__KV_PANEL_URL, boot_lang: window.__KV_BOOT_LANG,
+               shell: typeof window.__KEVRA_SHELL__, calls: {}};
+  const call = async (name, args) => {
+    try { return {ok: await window.__KEVRA_SHELL__.invoke(name, args)}; } catch (e) { return {err: String(e)}; }
+  };
+  const first = location.pathname === "/app/quorvellin";
+  const calls = [
+    ["ready", "kevra_app_ready", {}],
+    ["gate_show", "kevra_gate_show", {}],
+    ["gate_open", "kevra_gate_open", {}],
+    ["devtools", "velk_devtools", {}],
+    ["misspelt", "kevra_App_ready", {}],
+    ["trailing", "tts_stop ", {}],
+    ["missing_url", "kevra_open_app_window", {}],
+    ["number_url", "kevra_open_app_window", {url: 5}],
+    ["null_url", "kevra_open_app_window", {url: null}],
+    ["bytes_url", "kevra_open_app_window", new Uint8Array([1, 2, 3])],
+    ["http_url", "kevra_open_app_window", {url: "http://)" + kHost + R"(/app/x"}],
+    ["bad_url", "kevra_open_app_window", {url: "not an address"}],
+  ];
+  if (first) calls.push(["second", "kevra_open_app_window", {url: "HTTPS://)" + upper(kHost) + R"(/app/Second?from=main"}]);
+  for (const [key, name, args] of calls) out.calls[key] = await call(name, args);
+  await fetch("/report", {method: "POST", body: JSON.stringify(out)});
+})();
+</script></body></html>)";
+}
+
+Json routes() {
+  const Json page = {{"status", 200}, {"headers", {{"Content-Type", "text/html; charset=utf-8"}}}, {"body", panel_page()}};
+  Json list = Json::array();
+  for (const char* path : {"/app/quorvellin", "/app/Second"}) {
+    Json route = page;
+    route["method"] = "GET";
+    route["path"] = path;
+    list.push_back(route);
+  }
+  list.push_back({{"method", "POST"}, {"path", "/report"}, {"status", 204}});
+  return {{"routes", list}};
+}
+
+std::vector<Json> reports(const FakeService& service) {
+  std::vector<Json> out;
+  for (const auto& r : service.requests()) {
+    if (r.method == "POST" && r.path == "/report") out.push_back(Json::parse(r.body, nullptr, false));
+  }
+  return out;
+}
+
+bool requested(const FakeService& service, const std::string& path) {
+  for (const auto& r : service.requests()) {
+    if (r.method == "GET" && r.path == path) return true;
+  }
+  return false;
+}
+
+class ShellE2e : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto x = XServer::start(1280, 800);
+    ASSERT_TRUE(x) << x.error();
+    x_ = std::move(x).value().release();
+  }
+  static void TearDownTestSuite() {
+    delete x_;
+    x_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(x_ != nullptr);
+    ASSERT_TRUE(write_hosts(true));
+  }
+
+  std::unique_ptr<ShellProcess> start_shell(const std::vector<std::string>& args = {}) {
+    auto shell = ShellProcess::start(kProgram, x_->display(), args);
+    EXPECT_TRUE(shell) << shell.error();
+    return shell ? std::move(shell).value() : nullptr;
+  }
+  std::unique_ptr<FakeService> start_service(const Certificates& certificates) {
+    auto service = FakeService::start(routes(), certificates);
+    EXPECT_TRUE(service) << service.error();
+    return service ? std::move(service).value() : nullptr;
+  }
+
+  // The offline page is on screen: its dark background fills the window and its green button shows.
+  // Gives the screenshot when it is.
+  std::optional<Screenshot> offline_page(const std::string& name) {
+    const auto png = std::filesystem::path(KEVRA_BINARY_DIR) / "tests" / "e2e" / "core" / (name + ".png");
+    auto shot = take_screenshot(x_->display(), png);
+    if (!shot || shot->share_of(0x0b1220) < 0.5 || shot->count_of(0x2f8f5b) < 1000) return std::nullopt;
+    return std::move(shot).value();
+  }
+  bool offline_page_shown(const std::string& name) { return offline_page(name).has_value(); }
+  // The offline page once it has settled: two screenshots in a row alike.
+  std::optional<Screenshot> settled_offline_page(const std::string& name, double seconds) {
+    std::optional<Screenshot> last, settled;
+    wait_until(seconds, [&] {
+      auto shot = offline_page(name);
+      if (shot && last && shot->raw == last->raw) settled = shot;
+      last = std::move(shot);
+      return settled.has_value();
+    });
+    return settled;
+  }
+
+  static XServer* x_;
+};
+
+XServer* ShellE2e::x_ = nullptr;
+
+TEST_F(ShellE2e, MainWindowPageSeesItsGlobalsAndCommandsAnswer) {
+  auto service = start_service(pki().value()->trusted);
+  ASSERT_TRUE(service);
+  auto shell = start_shell();
+  ASSERT_TRUE(shell);
+  ASSERT_TRUE(wait_until(60, [&] { return reports(*service).size() >= 2; })) << shell->stderr_text();
+
+  const auto all = reports(*service);
+  const Json* main_report = nullptr;
+  const Json* second_report = nullptr;
+  for (const auto& r : all) {
+    if (r.value("href", "") == build_config::DEFAULT_START_ADDRESS) main_report = &r;
+    if (r.value("href", "") == "https://" + kHost + "/app/Second?from=main") second_report = &r;
+  }
+  ASSERT_TRUE(main_report) << Json(all).dump(1);
+  const Json& m = *main_report;
+  EXPECT_EQ(m["shell"], "object");
+  EXPECT_EQ(m["panel_url"], build_config::DEFAULT_START_ADDRESS);
+  EXPECT_EQ(m["boot_lang"], "");  // no "reg" here
+  const Json& c = m["calls"];
+  EXPECT_EQ(c["ready"], Json({{"ok", nullptr}}));
+  EXPECT_EQ(c["gate_show"], Json({{"ok", nullptr}}));
+  EXPECT_EQ(c["gate_open"], Json({{"ok", nullptr}}));
+  EXPECT_EQ(c["devtools"], Json({{"err", "Command velk_devtools not found"}}));
+  EXPECT_EQ(c["misspelt"], Json({{"err", "Command kevra_App_ready not allowed by ACL"}}));
+  EXPECT_EQ(c["trailing"], Json({{"err", "Command tts_stop  not allowed by ACL"}}));
+  const std::string frame = "invalid args `url` for command `kevra_open_app_window`: ";
+  EXPECT_EQ(c["missing_url"],
+            Json({{"err", frame + "command kevra_open_app_window missing required key url"}}));
+  EXPECT_EQ(c["number_url"], Json({{"err", frame + "invalid type: integer `5`, expected a string"}}));
+  EXPECT_EQ(c["null_url"], Json({{"err", frame + "invalid type: null, expected a string"}}));
+  EXPECT_EQ(c["bytes_url"],
+            Json({{"err", frame + "command kevra_open_app_window expected a value for key url but the IPC call "
+                                  "used a bytes payload"}}));
+  EXPECT_EQ(c["http_url"], Json({{"err", "foreign host refused"}}));
+  EXPECT_EQ(c["bad_url"], Json({{"err", "bad address"}}));
+  EXPECT_EQ(c["second"], Json({{"ok", nullptr}}));
+
+  // The second copy was started on the lower-cased address and opened its own main window there.
+  ASSERT_TRUE(second_report) << Json(all).dump(1);
+  EXPECT_EQ((*second_report)["panel_url"], "https://" + kHost + "/app/Second?from=main");
+}
+
+TEST_F(ShellE2e, OfflinePageWhileTheHostIsUnreachableThenRetryComesBack) {
+  ASSERT_TRUE(write_hosts(false));  // the application host does not resolve
+  auto shell = start_shell();
+  ASSERT_TRUE(shell);
+  auto unresolved = settled_offline_page("offline-unresolved", 40);
+  ASSERT_TRUE(unresolved) << shell->stderr_text();
+
+  // Resolves now, but nothing listens: the next retry fails otherwise, and a fresh offline page with
+  // that failure's status replaces the first. Only the small print differs.
+  ASSERT_TRUE(write_hosts(true));
+  std::optional<Screenshot> refused;
+  EXPECT_TRUE(wait_until(15, [&] {
+    refused = settled_offline_page("offline-refused", 1);
+    return refused && refused->raw != unresolved->raw;
+  }));
+  if (refused) {
+    EXPECT_LT(refused->differing_pixels(*unresolved), refused->pixels / 100);
+  }
+
+  auto service = start_service(pki().value()->trusted);
+  ASSERT_TRUE(service);
+  // The next 10-second retry loads the start address, and the panel takes the window over.
+  EXPECT_TRUE(wait_until(25, [&] { return !reports(*service).empty(); })) << shell->stderr_text();
+  EXPECT_TRUE(wait_until(5, [&] { return !offline_page_shown("back-online"); }));
+}
+
+TEST_F(ShellE2e, UntrustedCertificateShowsTheOfflinePageAndIsNeverAccepted) {
+  auto untrusted = start_service(pki().value()->untrusted);
+  ASSERT_TRUE(untrusted);
+  auto shell = start_shell();
+  ASSERT_TRUE(shell);
+  EXPECT_TRUE(wait_until(40, [&] { return offline_page_shown("offline-certificate"); })) << shell->stderr_text();
+  EXPECT_FALSE(requested(*untrusted, "/app/quorvellin"));  // no request went over the refused connection
+  untrusted->stop();
+
+  auto trusted = start_service(pki().value()->trusted);
+  ASSERT_TRUE(trusted);
+  EXPECT_TRUE(wait_until(25, [&] { return !reports(*trusted).empty(); })) << shell->stderr_text();
+}
+
+}  // namespace
+}  // namespace kevra::test::e2e
+
+int main(int argc, char** argv) {
+  // Before gtest starts anything: the namespaces need a single-threaded process.
+  auto entered = kevra::test::e2e::enter_sandbox();
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!entered) {
+    std::fprintf(stderr, "e2e sandbox: %s\n", entered.error().c_str());
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}

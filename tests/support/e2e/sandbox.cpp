@@ -1,0 +1,295 @@
+#include "tests/support/e2e/sandbox.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "kevra/build_config.h"
+#include "platform/os/process.h"
+
+namespace kevra::test::e2e {
+
+namespace {
+
+fs::path g_work_dir;
+
+std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+Status run(const std::string& program, const std::vector<std::string>& args) {
+  auto done = os::run_captured(program, args);
+  if (!done) return Err(program + ": " + done.error());
+  if (done->exit_status != 0) {
+    std::string line = program;
+    for (const auto& a : args) line += " " + a;
+    return Err(line + " failed: " + done->stderr_bytes);
+  }
+  return {};
+}
+
+Status bind_file(const fs::path& source, const fs::path& target) {
+  if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    return Err(errno_text("bind " + source.string() + " over " + target.string()));
+  }
+  return {};
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Starts `argv` as a child with its output in `log`; `setup` runs in the child before exec.
+pid_t start_child(const std::vector<std::string>& argv, const fs::path& log,
+                  const std::function<void()>& setup = {}) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+  }
+  int null_fd = ::open("/dev/null", O_RDONLY);
+  if (null_fd >= 0) ::dup2(null_fd, 0);
+  if (setup) setup();
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+void end_child(pid_t pid, int sig) {
+  if (pid <= 0) return;
+  ::kill(pid, sig);
+  for (int i = 0; i < 50; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+Status make_ca(const fs::path& dir, const std::string& name) {
+  return run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + name,
+                         "-keyout", (dir / (name + ".key")).string(), "-out", (dir / (name + ".pem")).string(),
+                         "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                         "keyUsage=critical,keyCertSign,cRLSign"});
+}
+
+Result<Certificates, std::string> make_server_cert(const fs::path& dir, const std::string& ca) {
+  const std::string app = build_config::kAppHost;
+  const std::string sibling = build_config::kSiblingHost;
+  const std::string domain = build_config::kServiceDomain;
+  const fs::path ext = dir / (ca + "-server.ext");
+  std::ofstream(ext) << "subjectAltName=DNS:" << app << ",DNS:" << sibling << ",DNS:" << domain << ",DNS:*."
+                     << domain << "\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n";
+  Certificates out{dir / (ca + "-server.pem"), dir / (ca + "-server.key")};
+  const fs::path csr = dir / (ca + "-server.csr");
+  auto made = run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + app, "-keyout",
+                              out.key.string(), "-out", csr.string()});
+  if (!made) return Err(made.error());
+  made = run("openssl", {"x509", "-req", "-in", csr.string(), "-CA", (dir / (ca + ".pem")).string(), "-CAkey",
+                         (dir / (ca + ".key")).string(), "-CAcreateserial", "-days", "2", "-extfile", ext.string(),
+                         "-out", out.cert.string()});
+  if (!made) return Err(made.error());
+  return out;
+}
+
+}  // namespace
+
+const fs::path& work_dir() { return g_work_dir; }
+
+Status enter_sandbox() {
+  if (::geteuid() != 0) return Err("the sandbox needs root (namespaces and bind mounts)");
+  if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return Err(errno_text("unshare"));
+  // Nothing mounted here may reach the machine's own mount table.
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Err(errno_text("make / private"));
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"link", "set", "lo", "up"},
+           {"link", "add", "v0", "type", "veth", "peer", "name", "v1"},
+           {"addr", "add", "192.0.2.1/24", "dev", "v0"},
+           {"link", "set", "v0", "up"},
+           {"link", "set", "v1", "up"}}) {
+    auto done = run("ip", args);
+    if (!done) return done;
+  }
+  // The X server's socket folder of our own, so display numbers never meet the machine's.
+  ::mkdir("/tmp/.X11-unix", 01777);
+  if (::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777") != 0) return Err(errno_text("mount X11 tmpfs"));
+
+  char dir_template[] = "/tmp/kevra-e2e-XXXXXX";
+  if (::mkdtemp(dir_template) == nullptr) return Err(errno_text("mkdtemp"));
+  g_work_dir = dir_template;
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(g_work_dir, ec);
+  });
+
+  std::ofstream(g_work_dir / "hosts") << "";
+  auto hosts = write_hosts(true);
+  if (!hosts) return hosts;
+  auto bound = bind_file(g_work_dir / "hosts", "/etc/hosts");
+  if (!bound) return bound;
+
+  auto certificates = pki();
+  if (!certificates) return Err(certificates.error());
+  const fs::path bundle = g_work_dir / "ca-certificates.crt";
+  std::ofstream(bundle, std::ios::binary) << read_file("/etc/ssl/certs/ca-certificates.crt") << "\n"
+                                          << read_file(g_work_dir / "pki" / "kevra-test-ca.pem");
+  return bind_file(bundle, "/etc/ssl/certs/ca-certificates.crt");
+}
+
+Status write_hosts(bool app_host_resolvable) {
+  const std::string domain = build_config::kServiceDomain;
+  std::string names = std::string(build_config::kSiblingHost) + " " + domain + " www." + domain + " auth." + domain;
+  if (app_host_resolvable) names = std::string(build_config::kAppHost) + " " + names;
+  // Rewritten in place: the bind mount over /etc/hosts follows this file's inode.
+  std::ofstream out(g_work_dir / "hosts", std::ios::trunc);
+  out << "127.0.0.1 localhost\n::1 localhost\n127.0.0.1 " << names << "\n";
+  return out ? Status{} : Err("cannot write the hosts file");
+}
+
+Result<const Pki*, std::string> pki() {
+  static std::optional<Pki> made;
+  if (made) return &*made;
+  const fs::path dir = g_work_dir / "pki";
+  fs::create_directories(dir);
+  for (const char* ca : {"kevra-test-ca", "kevra-untrusted-ca"}) {
+    auto done = make_ca(dir, ca);
+    if (!done) return Err(done.error());
+  }
+  auto trusted = make_server_cert(dir, "kevra-test-ca");
+  if (!trusted) return Err(trusted.error());
+  auto untrusted = make_server_cert(dir, "kevra-untrusted-ca");
+  if (!untrusted) return Err(untrusted.error());
+  made = Pki{*trusted, *untrusted};
+  return &*made;
+}
+
+Result<std::unique_ptr<XServer>, std::string> XServer::start(int width, int height) {
+  int fds[2];
+  if (::pipe(fds) != 0) return Err(errno_text("pipe"));
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  pid_t pid = start_child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                           "-noreset"},
+                          g_work_dir / "xvfb.log", [&] { ::close(fds[0]); });
+  ::close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  auto server = std::unique_ptr<XServer>(new XServer());
+  server->pid_ = pid;
+  if (number.empty()) return Err("Xvfb gave no display: " + read_file(g_work_dir / "xvfb.log"));
+  server->display_ = ":" + number;
+  return server;
+}
+
+XServer::~XServer() { end_child(pid_, SIGTERM); }
+
+Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohmann::json& routes,
+                                                                     const Certificates& certificates) {
+  static int count = 0;
+  const std::string name = "service-" + std::to_string(++count);
+  const fs::path routes_file = g_work_dir / (name + "-routes.json");
+  std::ofstream(routes_file) << routes.dump();
+  auto service = std::unique_ptr<FakeService>(new FakeService());
+  service->log_ = g_work_dir / (name + "-requests.jsonl");
+  service->pid_ = start_child({"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert.string(), "--key",
+                               certificates.key.string(), "--routes", routes_file.string(), "--log",
+                               service->log_.string(), "--host", "127.0.0.1", "--port", "443"},
+                              g_work_dir / (name + ".log"));
+  // The server prints its port as its first line once it listens.
+  if (!wait_until(10, [&] { return read_file(g_work_dir / (name + ".log")).rfind("443\n", 0) == 0; })) {
+    return Err("the fake service did not start: " + read_file(g_work_dir / (name + ".log")));
+  }
+  return service;
+}
+
+FakeService::~FakeService() { stop(); }
+
+void FakeService::stop() {
+  end_child(pid_, SIGTERM);
+  pid_ = -1;
+}
+
+std::vector<Request> FakeService::requests() const {
+  std::vector<Request> out;
+  std::istringstream lines(read_file(log_));
+  for (std::string line; std::getline(lines, line);) {
+    auto entry = nlohmann::json::parse(line, nullptr, false);
+    if (entry.is_discarded()) continue;  // a line still being written
+    out.push_back({entry.value("method", ""), entry.value("path", ""), entry.value("body", "")});
+  }
+  return out;
+}
+
+Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std::string& program,
+                                                                       const std::string& display,
+                                                                       const std::vector<std::string>& args) {
+  static int count = 0;
+  const fs::path home = g_work_dir / ("home-" + std::to_string(++count));
+  for (const char* sub : {"config", "cache", "data", "runtime"}) fs::create_directories(home / sub);
+  fs::permissions(home / "runtime", fs::perms::owner_all);
+  auto process = std::unique_ptr<ShellProcess>(new ShellProcess());
+  process->stderr_file_ = home / "output.log";
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  process->pid_ = start_child(argv, process->stderr_file_, [&] {
+    ::setpgid(0, 0);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    ::setenv("KEVRA_SIGNIN_DIR", (home / "signin").c_str(), 1);
+    ::setenv("KEVRA_SHARED_SIGNIN", "0", 1);
+    ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::unsetenv("WAYLAND_DISPLAY");
+  });
+  ::setpgid(process->pid_, process->pid_);  // also from here, so the group exists before we return
+  return process;
+}
+
+ShellProcess::~ShellProcess() {
+  if (pid_ <= 0) return;
+  // The group: the program, its web processes and any copy it started.
+  ::kill(-pid_, SIGTERM);
+  bool reaped = false;
+  for (int i = 0; i < 30 && !reaped; ++i) {
+    reaped = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ::kill(-pid_, SIGKILL);  // what is left of the group
+  if (!reaped) ::waitpid(pid_, nullptr, 0);
+}
+
+std::string ShellProcess::stderr_text() const { return read_file(stderr_file_); }
+
+bool wait_until(double seconds, const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (true) {
+    if (ready()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace kevra::test::e2e

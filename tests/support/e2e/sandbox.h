@@ -1,0 +1,116 @@
+// Running the real program against a fake service, unchanged: a private mount and network namespace
+// with its own hosts file and a test CA in the system bundle, an X server, a scripted HTTPS service on
+// 127.0.0.1:443 and the program's processes.
+//
+//   int main(int argc, char** argv) {
+//     auto entered = kevra::test::e2e::enter_sandbox();  // first, before any thread exists
+//     ...
+//   }
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/result.h"
+
+namespace kevra::test::e2e {
+
+namespace fs = std::filesystem;
+
+// Moves this process into a new mount and network namespace: loopback up, one dummy non-loopback
+// address (name resolution wants one), private /tmp/.X11-unix. Must run while the process has a
+// single thread. Needs root.
+Status enter_sandbox();
+
+// The test's files: a temporary folder removed at exit.
+const fs::path& work_dir();
+
+// The names the hosts file maps to 127.0.0.1: the application host, the sibling host and a few hosts
+// of the service domain. `resolvable` false leaves the application host out.
+Status write_hosts(bool app_host_resolvable);
+
+// A CA and a server certificate for the hosts above. The trusted CA is in the system bundle (bound over
+// /etc/ssl/certs/ca-certificates.crt); the other is trusted by nobody.
+struct Certificates {
+  fs::path cert;
+  fs::path key;
+};
+struct Pki {
+  Certificates trusted;
+  Certificates untrusted;
+};
+Result<const Pki*, std::string> pki();
+
+// Xvfb on a free display; stopped when dropped.
+class XServer {
+ public:
+  static Result<std::unique_ptr<XServer>, std::string> start(int width, int height);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::string& display() const { return display_; }
+
+ private:
+  XServer() = default;
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Request {
+  std::string method;
+  std::string path;
+  std::string body;
+};
+
+// The scripted HTTPS service (tests/support/tls_server) on 127.0.0.1:443; stopped when dropped or by
+// stop(). Routes are JSON as that server reads them: {"routes": [{"method", "path", "status",
+// "headers", "body"}]}.
+class FakeService {
+ public:
+  static Result<std::unique_ptr<FakeService>, std::string> start(const nlohmann::json& routes,
+                                                                 const Certificates& certificates);
+  ~FakeService();
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  void stop();
+  std::vector<Request> requests() const;
+
+ private:
+  FakeService() = default;
+  pid_t pid_ = -1;
+  fs::path log_;
+};
+
+// The program under test in a process group of its own (copies it starts join the group); the group
+// is ended when dropped. Its standard error goes to a file.
+class ShellProcess {
+ public:
+  static Result<std::unique_ptr<ShellProcess>, std::string> start(const std::string& program,
+                                                                  const std::string& display,
+                                                                  const std::vector<std::string>& args = {});
+  ~ShellProcess();
+  ShellProcess(const ShellProcess&) = delete;
+  ShellProcess& operator=(const ShellProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  std::string stderr_text() const;
+
+ private:
+  ShellProcess() = default;
+  pid_t pid_ = -1;
+  fs::path stderr_file_;
+};
+
+// Polls `ready` every 100 ms until it holds or `seconds` have passed; gives whether it held.
+bool wait_until(double seconds, const std::function<bool()>& ready);
+
+}  // namespace kevra::test::e2e
