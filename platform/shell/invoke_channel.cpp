@@ -133,7 +133,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   g_object_unref(args);
 
   Reply reply = make_reply(webkit_reply, message, app->loop);
-  InvokeOrigin origin = invoke_origin_of(window.committed_address());
+  InvokeOrigin origin = window.committed_origin();
   auto grants = check_invoke(app->context.authority, command, window.label, window.label, origin);
   if (!grants) {
     reply.reject(std::move(grants.error()));

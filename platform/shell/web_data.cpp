@@ -45,6 +45,7 @@ WebKitWebContext* new_web_context(const AppContext& context) {
 
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Web processes run in WebKit's bubblewrap sandbox (off by default in this API; it works as root).
   webkit_web_context_set_sandbox_enabled(web, TRUE);
   detail::register_local_scheme(web, std::make_shared<const EmbeddedAssetTable>(context.assets));
   return web;

@@ -26,11 +26,7 @@ const std::string& Window::label() const { return impl_->label; }
 
 Result<url::Url, std::string> Window::current_url() const {
   if (impl_->closed.load()) return Err(std::string(kWindowClosed));
-  std::string address = impl_->committed_address();
-  if (address.empty()) return Err(std::string("the window has no committed address yet"));
-  auto parsed = url::parse(address);
-  if (!parsed) return Err(std::move(parsed.error().message));
-  return std::move(parsed.value());
+  return impl_->committed_url();
 }
 
 Status Window::show() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/acl.h"
 #include "platform/shell/ui_loop.h"
 #include "platform/shell/window.h"
 
@@ -39,8 +40,11 @@ struct WindowImpl {
 
   std::atomic<bool> closed{false};
 
+  // The address is parsed once here, not on every call that asks for it.
   void set_committed_address(std::string address);
   std::string committed_address() const;
+  Result<url::Url, std::string> committed_url() const;
+  InvokeOrigin committed_origin() const;
 
   // UI thread: hands `event` to every registered handler.
   void dispatch(const WindowEvent& event);
@@ -48,6 +52,8 @@ struct WindowImpl {
  private:
   mutable std::mutex address_mu_;
   std::string committed_address_;
+  Result<url::Url, std::string> committed_url_ = Err(std::string("the window has no committed address yet"));
+  InvokeOrigin committed_origin_;
 };
 
 }  // namespace kevra::shell

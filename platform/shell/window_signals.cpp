@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/shell/app_impl.h"
+#include "platform/shell/invoke_channel.h"
 #include "platform/url/url.h"
 #include "platform/shell/window_builder.h"
 #include "platform/shell/window_impl.h"
@@ -99,13 +100,32 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
 }  // namespace
 
 void WindowImpl::set_committed_address(std::string address) {
+  Result<url::Url, std::string> parsed = Err(std::string());
+  if (auto p = url::parse(address)) {
+    parsed = std::move(p.value());
+  } else {
+    parsed = Err(std::move(p.error().message));
+  }
+  InvokeOrigin origin = invoke_origin_of(address);
   std::lock_guard lock(address_mu_);
   committed_address_ = std::move(address);
+  committed_url_ = std::move(parsed);
+  committed_origin_ = std::move(origin);
 }
 
 std::string WindowImpl::committed_address() const {
   std::lock_guard lock(address_mu_);
   return committed_address_;
+}
+
+Result<url::Url, std::string> WindowImpl::committed_url() const {
+  std::lock_guard lock(address_mu_);
+  return committed_url_;
+}
+
+InvokeOrigin WindowImpl::committed_origin() const {
+  std::lock_guard lock(address_mu_);
+  return committed_origin_;
 }
 
 void WindowImpl::dispatch(const WindowEvent& event) {

@@ -1,0 +1,79 @@
+// The baseline: a minimal WebKitGTK program, one window and one web view showing the same page, with
+// a raw script message channel that answers at once.
+//   shell_bench_baseline [--sandbox] <page.html> [round-trips]
+// --sandbox turns WebKit's bubblewrap sandbox on, as the shell does (it is off by default).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench/shell/bench_protocol.h"
+
+namespace {
+
+int g_round_trips = 0;
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  JSCValue* answer = jsc_value_new_null(jsc_value_get_context(value));
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+void on_rate(GObject* view, GAsyncResult* result, gpointer) {
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  gchar* text = value ? jsc_value_to_string(value) : g_strdup("0");
+  kevra::bench::report_rate(text);
+  g_free(text);
+  if (value) g_object_unref(value);
+}
+
+void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  static bool once = false;
+  if (event != WEBKIT_LOAD_FINISHED || once) return;
+  once = true;
+  kevra::bench::report_loaded();
+  if (g_round_trips > 0) {
+    std::string body = kevra::bench::timed_loop("await window.webkit.messageHandlers.bench.postMessage(['x', 'y', '{}']);",
+                                                g_round_trips);
+    webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr, on_rate,
+                                                   nullptr);
+  }
+}
+
+gboolean on_stdin(GIOChannel*, GIOCondition, gpointer) {
+  gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool sandbox = argc > 1 && std::string(argv[1]) == "--sandbox";
+  int first = sandbox ? 2 : 1;
+  if (argc <= first) return 2;
+  std::ifstream in(argv[first]);
+  std::stringstream page;
+  page << in.rdbuf();
+  g_round_trips = argc > first + 1 ? std::atoi(argv[first + 1]) : 0;
+
+  gtk_init(&argc, &argv);
+  if (sandbox) webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-with-reply-received::bench", G_CALLBACK(on_message), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench", nullptr);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.str().c_str(), nullptr);
+  gtk_widget_show_all(window);
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, nullptr);
+  gtk_main();
+  return 0;
+}

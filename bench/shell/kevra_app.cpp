@@ -1,0 +1,74 @@
+// The measured program: the shell application built the way the program builds it (the built-in
+// context on its thread, the command dispatcher as the handler), opening the built-in page in the
+// window "main".
+//   shell_bench_kevra [round-trips]
+#include <gio/gio.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+
+#include "bench/shell/bench_protocol.h"
+#include "context/embedded_files.h"
+#include "platform/shell/app.h"
+#include "src/main/context_thread.h"
+#include "src/main/dispatcher.h"
+
+namespace {
+
+int g_round_trips = 0;
+
+void on_rate(GObject* view, GAsyncResult* result, gpointer) {
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  gchar* text = value ? jsc_value_to_string(value) : g_strdup("0");
+  kevra::bench::report_rate(text);
+  g_free(text);
+  if (value) g_object_unref(value);
+}
+
+void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  static bool once = false;
+  if (event != WEBKIT_LOAD_FINISHED || once) return;
+  once = true;
+  kevra::bench::report_loaded();
+  if (g_round_trips > 0) {
+    // Every call goes the whole way: the invoke check, the dispatcher, the trusted-caller test (which
+    // refuses the built-in page) and the reply.
+    std::string body = kevra::bench::timed_loop(
+        "try { await window.__KEVRA_SHELL__.invoke('kevra_app_ready', {}); } catch (e) {}", g_round_trips);
+    webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr, on_rate,
+                                                   nullptr);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kevra;
+  g_round_trips = argc > 1 ? std::atoi(argv[1]) : 0;
+  auto context = core::build_context_on_thread(context::make_embedded_asset_table());
+  if (!context) return 3;
+  auto app = shell::AppBuilder()
+                 .invoke_handler(&core::invoke_handler_entry)
+                 .setup([](shell::AppHandle& handle) -> Status {
+                   shell::WindowConfig config;
+                   config.label = "main";
+                   config.target = shell::WindowTarget::local_asset("index.html");
+                   config.inner_size = {1280, 800};
+                   auto window = handle.build_window(config);
+                   if (!window) return Err(window.error());
+                   (void)window->with_webview([](WebKitWebView* view) {
+                     g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
+                   });
+                   GIOChannel* input = g_io_channel_unix_new(0);
+                   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                  [](GIOChannel*, GIOCondition, gpointer h) -> gboolean {
+                                    (void)static_cast<shell::AppHandle*>(h)->request_exit(0);
+                                    return G_SOURCE_REMOVE;
+                                  },
+                                  new shell::AppHandle(handle));
+                   return {};
+                 })
+                 .build(std::move(context).value());
+  if (!app) return 4;
+  app->run();
+}

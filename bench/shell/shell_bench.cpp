@@ -1,0 +1,272 @@
+// The shell against a minimal WebKitGTK program showing the same page, both measured in the same run
+// under a private Xvfb display, runs interleaved:
+//   - start-up: process start to the first page's load event;
+//   - memory: proportional set size (PSS) of the whole process tree (the program and its WebKit
+//     processes) after the load;
+//   - invoke: round trips per second of `kevra_app_ready` from the page, against a raw WebKit
+//     script-message round trip.
+// Each benchmark reports the shell's median, the baseline's median and their ratio as counters.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/shell/bench_protocol.h"
+#include "context/embedded_files.h"
+#include "tests/support/display/test_display.h"
+
+namespace {
+
+const std::string kBaseline = KEVRA_BINARY_DIR "/bench/shell/shell_bench_baseline";
+const std::string kShell = KEVRA_BINARY_DIR "/bench/shell/shell_bench_kevra";
+
+struct Child {
+  pid_t pid = -1;
+  int to_child = -1;
+  int from_child = -1;
+  std::string pending;
+};
+
+Child spawn(std::vector<std::string> args) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::abort();
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  return Child{pid, in[1], out[0], {}};
+}
+
+// The next line of the child that starts with `prefix`, without it.
+std::optional<std::string> read_reported(Child& child, const std::string& prefix, int timeout_ms = 60000) {
+  for (;;) {
+    auto nl = child.pending.find('\n');
+    while (nl != std::string::npos) {
+      std::string line = child.pending.substr(0, nl);
+      child.pending.erase(0, nl + 1);
+      if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+      nl = child.pending.find('\n');
+    }
+    pollfd p{child.from_child, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
+    char buf[512];
+    ssize_t got = read(child.from_child, buf, sizeof buf);
+    if (got <= 0) return std::nullopt;
+    child.pending.append(buf, static_cast<std::size_t>(got));
+  }
+}
+
+void finish(Child& child) {
+  close(child.to_child);  // the programs end when their input closes
+  for (int i = 0; i < 250; ++i) {
+    if (waitpid(child.pid, nullptr, WNOHANG) == child.pid) {
+      close(child.from_child);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(child.pid, SIGKILL);
+  waitpid(child.pid, nullptr, 0);
+  close(child.from_child);
+}
+
+// Sum of Pss over `root` and all its descendants, in KiB.
+long tree_pss_kib(pid_t root) {
+  std::map<pid_t, std::vector<pid_t>> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    auto close_paren = text.rfind(')');
+    if (close_paren == std::string::npos) continue;
+    std::istringstream rest(text.substr(close_paren + 2));
+    char state;
+    pid_t ppid;
+    rest >> state >> ppid;
+    children[ppid].push_back(std::stoi(name));
+  }
+  long total = 0;
+  std::vector<pid_t> todo{root};
+  while (!todo.empty()) {
+    pid_t pid = todo.back();
+    todo.pop_back();
+    for (pid_t c : children[pid]) todo.push_back(c);
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line)) {
+      if (line.rfind("Pss:", 0) == 0) {
+        total += std::atol(line.c_str() + 4);
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+class Environment {
+ public:
+  static Environment& get() {
+    static Environment e;
+    return e;
+  }
+  const std::string& page_file() const { return page_file_; }
+  bool ready() const { return display_ != nullptr; }
+
+ private:
+  Environment() {
+    auto display = kevra::test::TestDisplay::start();
+    if (!display) return;
+    display_ = std::move(display.value());
+    char pattern[] = "/tmp/kevra-shell-bench-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir_ + "/cache").c_str(), 1);
+    page_file_ = dir_ + "/index.html";
+    std::ofstream(page_file_) << kevra::context::make_embedded_asset_table().get("/index.html").value_or("");
+  }
+  ~Environment() {
+    display_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::unique_ptr<kevra::test::TestDisplay> display_;
+  std::string dir_;
+  std::string page_file_;
+};
+
+// The three programs measured, in turn: the shell, the minimal program with WebKit's defaults, and
+// the minimal program with the sandbox on as the shell has it.
+enum Program { kShellProgram, kBaselineProgram, kSandboxedBaselineProgram };
+constexpr Program kPrograms[] = {kShellProgram, kBaselineProgram, kSandboxedBaselineProgram};
+
+std::vector<std::string> command(Program program, int round_trips = 0) {
+  std::vector<std::string> args;
+  switch (program) {
+    case kShellProgram: args = {kShell}; break;
+    case kBaselineProgram: args = {kBaseline, Environment::get().page_file()}; break;
+    case kSandboxedBaselineProgram: args = {kBaseline, "--sandbox", Environment::get().page_file()}; break;
+  }
+  if (round_trips > 0) args.push_back(std::to_string(round_trips));
+  return args;
+}
+
+using Samples = std::map<Program, std::vector<double>>;
+
+// Runs `measure` for every program `rounds` times, rotating the order from round to round.
+template <class Measure>
+bool sample(int rounds, Samples& out, Measure measure) {
+  for (int round = 0; round < rounds; ++round) {
+    for (int k = 0; k < 3; ++k) {
+      Program p = kPrograms[(round + k) % 3];
+      std::optional<double> value = measure(p);
+      if (!value) return false;
+      out[p].push_back(*value);
+    }
+  }
+  return true;
+}
+
+void report(benchmark::State& state, const Samples& samples) {
+  double s = median(samples.at(kShellProgram));
+  double b = median(samples.at(kBaselineProgram));
+  double sb = median(samples.at(kSandboxedBaselineProgram));
+  state.counters["shell"] = s;
+  state.counters["baseline"] = b;
+  state.counters["ratio"] = b > 0 ? s / b : 0;
+  state.counters["sandboxed_baseline"] = sb;
+  state.counters["ratio_sandboxed"] = sb > 0 ? s / sb : 0;
+}
+
+void BM_StartupToFirstLoad_ms(benchmark::State& state) {
+  if (!Environment::get().ready()) return state.SkipWithError("no display");
+  Samples samples;
+  for (auto _ : state) {
+    bool ok = sample(8, samples, [](Program p) -> std::optional<double> {
+      std::int64_t started = kevra::bench::monotonic_ns();
+      Child child = spawn(command(p));
+      auto loaded = read_reported(child, "loaded ");
+      finish(child);
+      if (!loaded) return std::nullopt;
+      return static_cast<double>(std::stoll(*loaded) - started) / 1e6;
+    });
+    if (!ok) return state.SkipWithError("a program did not report its load");
+  }
+  report(state, samples);
+}
+
+void BM_TreePssAfterLoad_MiB(benchmark::State& state) {
+  if (!Environment::get().ready()) return state.SkipWithError("no display");
+  Samples samples;
+  for (auto _ : state) {
+    bool ok = sample(3, samples, [](Program p) -> std::optional<double> {
+      Child child = spawn(command(p));
+      auto loaded = read_reported(child, "loaded ");
+      // Lets the processes settle after the load before the reading.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      long kib = tree_pss_kib(child.pid);
+      finish(child);
+      if (!loaded) return std::nullopt;
+      return static_cast<double>(kib) / 1024.0;
+    });
+    if (!ok) return state.SkipWithError("a program did not report its load");
+  }
+  report(state, samples);
+}
+
+void BM_InvokeRoundTrips_per_s(benchmark::State& state) {
+  if (!Environment::get().ready()) return state.SkipWithError("no display");
+  Samples samples;
+  for (auto _ : state) {
+    bool ok = sample(4, samples, [](Program p) -> std::optional<double> {
+      Child child = spawn(command(p, 4000));
+      auto rate = read_reported(child, "rate ");
+      finish(child);
+      if (!rate) return std::nullopt;
+      return std::stod(*rate);
+    });
+    if (!ok) return state.SkipWithError("a program did not report its rate");
+  }
+  report(state, samples);
+}
+
+BENCHMARK(BM_StartupToFirstLoad_ms)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreePssAfterLoad_MiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvokeRoundTrips_per_s)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
