@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -153,7 +154,11 @@ Status spawn_detached(std::string_view program, const std::vector<std::string>& 
   }
   if (rc != 0) return Err(spawn_error_text(rc));
   // Nobody waits for the child; this thread only collects its exit status so it leaves no zombie.
-  std::thread([pid] { wait_for(pid); }).detach();
+  // Without a thread the child is started all the same and stays a zombie until this process ends.
+  try {
+    std::thread([pid] { wait_for(pid); }).detach();
+  } catch (const std::system_error&) {
+  }
   return {};
 }
 

@@ -9,10 +9,13 @@
 
 #include "kevra/build_config.h"
 #include "tests/support/e2e/sandbox.h"
+#include "tests/support/display/test_display.h"
 #include "tests/support/e2e/screenshot.h"
 
 namespace kevra::test::e2e {
 namespace {
+
+using kevra::test::TestDisplay;
 
 using Json = nlohmann::json;
 
@@ -88,7 +91,7 @@ bool requested(const FakeService& service, const std::string& path) {
 class ShellE2e : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto x = XServer::start(1280, 800);
+    auto x = TestDisplay::start({.session_bus = true, .screen = "1280x800x24"});
     ASSERT_TRUE(x) << x.error();
     x_ = std::move(x).value().release();
   }
@@ -133,10 +136,10 @@ class ShellE2e : public ::testing::Test {
     return settled;
   }
 
-  static XServer* x_;
+  static TestDisplay* x_;
 };
 
-XServer* ShellE2e::x_ = nullptr;
+TestDisplay* ShellE2e::x_ = nullptr;
 
 TEST_F(ShellE2e, MainWindowPageSeesItsGlobalsAndCommandsAnswer) {
   auto service = start_service(pki().value()->trusted);

@@ -17,6 +17,7 @@
 
 #include "kevra/build_config.h"
 #include "platform/os/process.h"
+#include "tests/support/process/child_process.h"
 
 namespace kevra::test::e2e {
 
@@ -52,7 +53,7 @@ std::string read_file(const fs::path& path) {
 }
 
 // Starts `argv` as a child with its output in `log`; `setup` runs in the child before exec.
-pid_t start_child(const std::vector<std::string>& argv, const fs::path& log,
+pid_t spawn_logged(const std::vector<std::string>& argv, const fs::path& log,
                   const std::function<void()>& setup = {}) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
@@ -69,17 +70,6 @@ pid_t start_child(const std::vector<std::string>& argv, const fs::path& log,
   args.push_back(nullptr);
   ::execvp(args[0], args.data());
   ::_exit(127);
-}
-
-void end_child(pid_t pid, int sig) {
-  if (pid <= 0) return;
-  ::kill(pid, sig);
-  for (int i = 0; i < 50; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
 }
 
 Status make_ca(const fs::path& dir, const std::string& name) {
@@ -179,27 +169,6 @@ Result<const Pki*, std::string> pki() {
   return &*made;
 }
 
-Result<std::unique_ptr<XServer>, std::string> XServer::start(int width, int height) {
-  int fds[2];
-  if (::pipe(fds) != 0) return Err(errno_text("pipe"));
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_t pid = start_child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                           "-noreset"},
-                          g_work_dir / "xvfb.log", [&] { ::close(fds[0]); });
-  ::close(fds[1]);
-  std::string number;
-  char c = 0;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  ::close(fds[0]);
-  auto server = std::unique_ptr<XServer>(new XServer());
-  server->pid_ = pid;
-  if (number.empty()) return Err("Xvfb gave no display: " + read_file(g_work_dir / "xvfb.log"));
-  server->display_ = ":" + number;
-  return server;
-}
-
-XServer::~XServer() { end_child(pid_, SIGTERM); }
-
 Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohmann::json& routes,
                                                                      const Certificates& certificates) {
   static int count = 0;
@@ -208,7 +177,7 @@ Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohm
   std::ofstream(routes_file) << routes.dump();
   auto service = std::unique_ptr<FakeService>(new FakeService());
   service->log_ = g_work_dir / (name + "-requests.jsonl");
-  service->pid_ = start_child({"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert.string(), "--key",
+  service->pid_ = spawn_logged({"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert.string(), "--key",
                                certificates.key.string(), "--routes", routes_file.string(), "--log",
                                service->log_.string(), "--host", "127.0.0.1", "--port", "443"},
                               g_work_dir / (name + ".log"));
@@ -222,7 +191,8 @@ Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohm
 FakeService::~FakeService() { stop(); }
 
 void FakeService::stop() {
-  end_child(pid_, SIGTERM);
+  int pid = pid_;
+  stop_child(pid);
   pid_ = -1;
 }
 
@@ -248,7 +218,7 @@ Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std
   process->stderr_file_ = home / "output.log";
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
-  process->pid_ = start_child(argv, process->stderr_file_, [&] {
+  process->pid_ = spawn_logged(argv, process->stderr_file_, [&] {
     ::setpgid(0, 0);
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("HOME", home.c_str(), 1);
@@ -258,11 +228,6 @@ Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std
     ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
     ::setenv("KEVRA_SIGNIN_DIR", (home / "signin").c_str(), 1);
     ::setenv("KEVRA_SHARED_SIGNIN", "0", 1);
-    ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    ::setenv("NO_AT_BRIDGE", "1", 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ::unsetenv("WAYLAND_DISPLAY");
   });
   ::setpgid(process->pid_, process->pid_);  // also from here, so the group exists before we return
   return process;

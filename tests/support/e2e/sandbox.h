@@ -1,6 +1,7 @@
 // Running the real program against a fake service, unchanged: a private mount and network namespace
-// with its own hosts file and a test CA in the system bundle, an X server, a scripted HTTPS service on
-// 127.0.0.1:443 and the program's processes.
+// with its own hosts file and a test CA in the system bundle, a scripted HTTPS service on
+// 127.0.0.1:443 and the program's processes. The X server and session bus are tests/support/display's,
+// started inside the namespace.
 //
 //   int main(int argc, char** argv) {
 //     auto entered = kevra::test::e2e::enter_sandbox();  // first, before any thread exists
@@ -48,21 +49,6 @@ struct Pki {
   Certificates untrusted;
 };
 Result<const Pki*, std::string> pki();
-
-// Xvfb on a free display; stopped when dropped.
-class XServer {
- public:
-  static Result<std::unique_ptr<XServer>, std::string> start(int width, int height);
-  ~XServer();
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  const std::string& display() const { return display_; }
-
- private:
-  XServer() = default;
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 struct Request {
   std::string method;
