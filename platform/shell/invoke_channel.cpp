@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/shell/app_impl.h"
+#include "platform/shell/builtin_commands.h"
 #include "platform/shell/local_scheme.h"
 #include "platform/shell/page_api.h"
 #include "platform/shell/window_impl.h"
@@ -149,7 +150,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
                   std::move(grants.value())};
   bool handled = false;
   try {
-    handled = app->handler && app->handler(call);
+    handled = answer_builtin_command(call, app->context) || (app->handler && app->handler(call));
   } catch (const std::exception& e) {
     reply.reject(e.what());
     return TRUE;

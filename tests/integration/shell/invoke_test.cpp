@@ -73,7 +73,11 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
   TestAssets assets;
   assets.add("/index.html", kPage);
   auto context = test_context(
-      assets, {{"echo", "fail", "later", "bytes", "twice", "nope", "answered-unhandled"}}, "io.kevra.test.invoke");
+      assets,
+      {{"echo", "fail", "later", "bytes", "twice", "nope", "answered-unhandled", "shell_app_name", "shell_app_version",
+        "shell_app_identifier", "shell_app_shell_version"}},
+      "io.kevra.test.invoke");
+  context.package.name = "Kevra-test";
 
   struct Case {
     std::string name;
@@ -95,6 +99,11 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
       {"nope", "{}", {{"type", "string"}, {"error", "Command nope not found"}}},
       {"answered-unhandled", "{}", {{"type", "string"}, {"error", "own answer"}}},
       {"hidden", "{}", {{"type", "string"}, {"error", "Command hidden not allowed by ACL"}}},
+      // The shell's own application-information reads; a granted built-in without a handler.
+      {"shell_app_name", "{}", {{"ok", "Kevra-test"}}},
+      {"shell_app_version", "{}", {{"ok", "1.0.0"}}},
+      {"shell_app_identifier", "{}", {{"ok", "io.kevra.test.invoke"}}},
+      {"shell_app_shell_version", "{}", {{"type", "string"}, {"error", "Command shell_app_shell_version not found"}}},
       {"Echo", "{}", {{"type", "string"}, {"error", "Command Echo not allowed by ACL"}}},
   };
 
