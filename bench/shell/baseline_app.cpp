@@ -23,25 +23,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
-void on_rate(GObject* view, GAsyncResult* result, gpointer) {
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-  gchar* text = value ? jsc_value_to_string(value) : g_strdup("0");
-  kevra::bench::report_rate(text);
-  g_free(text);
-  if (value) g_object_unref(value);
-}
-
 void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  static bool once = false;
-  if (event != WEBKIT_LOAD_FINISHED || once) return;
-  once = true;
-  kevra::bench::report_loaded();
-  if (g_round_trips > 0) {
-    std::string body = kevra::bench::timed_loop("await window.webkit.messageHandlers.bench.postMessage(['x', 'y', '{}']);",
-                                                g_round_trips);
-    webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr, on_rate,
-                                                   nullptr);
-  }
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  kevra::bench::on_first_load(view, "await window.webkit.messageHandlers.bench.postMessage(['x', 'y', '{}']);",
+                              g_round_trips);
 }
 
 gboolean on_stdin(GIOChannel*, GIOCondition, gpointer) {

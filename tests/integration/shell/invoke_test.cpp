@@ -108,12 +108,8 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
   };
 
   int code = run_app(std::move(context), test_handler, [&](shell::AppHandle& app) {
-    shell::WindowConfig config;
-    config.label = "main";
-    config.target = shell::WindowTarget::local_asset("index.html");
-    auto window = app.build_window(config);
-    ASSERT_TRUE(window.ok()) << window.error();
-    ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/index.html"));
+    auto window = open_loaded(app, local_window("main"));
+    ASSERT_TRUE(window);
     for (const auto& c : cases) {
       auto answer = evaluate(*window, invoke_body(c.name, c.args_js));
       ASSERT_TRUE(answer.ok()) << c.name << ": " << answer.error();
@@ -128,12 +124,8 @@ TEST(ShellInvoke, WindowOutsideTheGrantsIsRefused) {
   assets.add("/index.html", kPage);
   auto context = test_context(assets, {{"echo"}, {"main"}}, "io.kevra.test.invoke");
   run_app(std::move(context), test_handler, [&](shell::AppHandle& app) {
-    shell::WindowConfig config;
-    config.label = "other";
-    config.target = shell::WindowTarget::local_asset("index.html");
-    auto window = app.build_window(config);
-    ASSERT_TRUE(window.ok()) << window.error();
-    ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/"));
+    auto window = open_loaded(app, local_window("other"));
+    ASSERT_TRUE(window);
     auto answer = evaluate(*window, invoke_body("echo", "{}"));
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(*answer, json({{"type", "string"}, {"error", "Command echo not allowed by ACL"}}));
@@ -170,9 +162,7 @@ TEST(ShellInvoke, FramesInsideThePageCannotInvoke) {
         return test_handler(call);
       },
       [&](shell::AppHandle& app) {
-        shell::WindowConfig config;
-        config.label = "main";
-        config.target = shell::WindowTarget::local_asset("index.html");
+        auto config = local_window("main");
         config.main_frame_init_script = "window.__initRan = true;";
         auto window = app.build_window(config);
         ASSERT_TRUE(window.ok()) << window.error();

@@ -87,12 +87,8 @@ class ShellOrigin : public ::testing::Test {
 
 TEST_F(ShellOrigin, RemotePageOverTlsIsAttributedToItsAddress) {
   run_app(context(), answer_ok, [&](shell::AppHandle& app) {
-    shell::WindowConfig config;
-    config.label = "main";
-    config.target = shell::WindowTarget::external_url(*url::parse(origin_ + "/panel?x=1"));
-    auto window = app.build_window(config);
-    ASSERT_TRUE(window.ok());
-    ASSERT_TRUE(wait_loaded(*window, origin_ + "/panel"));
+    auto window = open_loaded(app, external_window("main", origin_ + "/panel?x=1"));
+    ASSERT_TRUE(window);
     auto address = window->current_url();
     ASSERT_TRUE(address.ok()) << address.error();
     EXPECT_EQ(address->href(), origin_ + "/panel?x=1");
@@ -111,12 +107,8 @@ TEST_F(ShellOrigin, RemotePageOverTlsIsAttributedToItsAddress) {
 
 TEST_F(ShellOrigin, NavigationInFlightDoesNotMoveTheCommittedAddress) {
   run_app(context(), answer_ok, [&](shell::AppHandle& app) {
-    shell::WindowConfig config;
-    config.label = "main";
-    config.target = shell::WindowTarget::local_asset("index.html");
-    auto window = app.build_window(config);
-    ASSERT_TRUE(window.ok());
-    ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/index.html"));
+    auto window = open_loaded(app, local_window("main"));
+    ASSERT_TRUE(window);
 
     // The server holds its answer: the navigation stays provisional.
     const std::string slow = origin_ + "/slow";
@@ -136,12 +128,8 @@ TEST_F(ShellOrigin, NavigationInFlightDoesNotMoveTheCommittedAddress) {
 
 TEST_F(ShellOrigin, TlsFailureFailsTheLoad) {
   run_app(context(), answer_ok, [&](shell::AppHandle& app) {
-    shell::WindowConfig config;
-    config.label = "main";
-    config.target = shell::WindowTarget::local_asset("index.html");
-    auto window = app.build_window(config);
-    ASSERT_TRUE(window.ok());
-    ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/index.html"));
+    auto window = open_loaded(app, local_window("main"));
+    ASSERT_TRUE(window);
 
     auto failed = std::make_shared<std::atomic<bool>>(false);
     ASSERT_TRUE(window->with_webview([failed](WebKitWebView* view) {

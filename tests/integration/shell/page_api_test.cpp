@@ -10,13 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-shell::WindowConfig local_window(std::string label, std::string page) {
-  shell::WindowConfig config;
-  config.label = std::move(label);
-  config.target = shell::WindowTarget::local_asset(std::move(page));
-  return config;
-}
-
 TEST(ShellPageApi, ObjectComesBeforeTheInitScriptAndThePageInTheTopFrameOnly) {
   TestAssets assets;
   assets.add("/index.html", R"(<!doctype html><html><head><script>

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/shell/local_scheme.h"
 #include "platform/shell/page_script_api.h"
 
 namespace kevra::test {
@@ -74,6 +75,29 @@ int run_app(shell::AppContext context, shell::InvokeHandler handler, std::functi
   int code = app->run_loop();
   if (driving.joinable()) driving.join();
   return code;
+}
+
+shell::WindowConfig local_window(std::string label, std::string page) {
+  shell::WindowConfig config;
+  config.label = std::move(label);
+  config.target = shell::WindowTarget::local_asset(std::move(page));
+  return config;
+}
+
+shell::WindowConfig external_window(std::string label, const std::string& address) {
+  shell::WindowConfig config;
+  config.label = std::move(label);
+  config.target = shell::WindowTarget::external_url(*url::parse(address));
+  return config;
+}
+
+std::optional<shell::Window> open_loaded(shell::AppHandle& app, shell::WindowConfig config) {
+  const std::string address = config.target.kind == shell::WindowTarget::Kind::External
+                                  ? config.target.external.href()
+                                  : shell::local_asset_address(config.target.asset_path);
+  auto window = app.build_window(std::move(config));
+  if (!window || !wait_loaded(*window, address)) return std::nullopt;
+  return std::move(window.value());
 }
 
 Result<nlohmann::json, std::string> evaluate(const shell::Window& window, const std::string& body,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ inline constexpr int kDriverReturned = 86;
 // ran, and gives the loop's exit code. When the driver returns, the loop is ended with kDriverReturned
 // unless it ended before.
 int run_app(shell::AppContext context, shell::InvokeHandler handler, std::function<void(shell::AppHandle&)> driver);
+
+// A window on a local asset page, or on an external address.
+shell::WindowConfig local_window(std::string label, std::string page = "index.html");
+shell::WindowConfig external_window(std::string label, const std::string& address);
+
+// Builds the window and waits until its first page finished loading; nothing on failure.
+std::optional<shell::Window> open_loaded(shell::AppHandle& app, shell::WindowConfig config);
 
 // Evaluates `body` as an async function in the window's top document and gives its result as JSON, or
 // the script's error text.

@@ -15,13 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-shell::WindowConfig external_window(const std::string& address) {
-  shell::WindowConfig config;
-  config.label = "main";
-  config.target = shell::WindowTarget::external_url(*url::parse(address));
-  return config;
-}
-
 TEST(ShellWebData, SignInSurvivesARestart) {
   if (!private_trust_active()) GTEST_SKIP() << "needs root for the private mount namespace";
   TlsRoute set;
@@ -40,9 +33,8 @@ TEST(ShellWebData, SignInSurvivesARestart) {
   const std::string identifier = "io.kevra.test.persist";
 
   run_app(test_context({}, {}, identifier), nullptr, [&](shell::AppHandle& app) {
-    auto window = app.build_window(external_window(origin + "/set"));
-    ASSERT_TRUE(window.ok());
-    ASSERT_TRUE(wait_loaded(*window, origin + "/set"));
+    auto window = open_loaded(app, external_window("main", origin + "/set"));
+    ASSERT_TRUE(window);
     EXPECT_EQ(evaluate(*window, "return localStorage.getItem('k');").value(), "v");
   });
 
@@ -52,9 +44,8 @@ TEST(ShellWebData, SignInSurvivesARestart) {
   EXPECT_TRUE(std::filesystem::exists(dirs.data + "/cookies.sqlite"));
 
   run_app(test_context({}, {}, identifier), nullptr, [&](shell::AppHandle& app) {
-    auto window = app.build_window(external_window(origin + "/get"));
-    ASSERT_TRUE(window.ok());
-    ASSERT_TRUE(wait_loaded(*window, origin + "/get"));
+    auto window = open_loaded(app, external_window("main", origin + "/get"));
+    ASSERT_TRUE(window);
     EXPECT_EQ(evaluate(*window, "return localStorage.getItem('k');").value(), "v");
   });
   std::optional<std::string> cookie;
@@ -70,12 +61,8 @@ TEST(ShellLocalScheme, ServesAssetsWithTheirTypesAndAnswers404ForOthers) {
   assets.add("/app.js", "export const x = 1;");
   assets.add("/style.css", "p { color: red }");
   run_app(test_context(assets, {}, "io.kevra.test.scheme"), nullptr, [&](shell::AppHandle& app) {
-    shell::WindowConfig config;
-    config.label = "main";
-    config.target = shell::WindowTarget::local_asset("index.html");
-    auto window = app.build_window(config);
-    ASSERT_TRUE(window.ok());
-    ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/index.html"));
+    auto window = open_loaded(app, local_window("main"));
+    ASSERT_TRUE(window);
     auto answers = evaluate(*window, R"(
         const out = {};
         for (const path of ["/index.html", "/app.js", "/style.css", "/missing.txt", "/"]) {

@@ -24,13 +24,6 @@ TestAssets one_page() {
   return assets;
 }
 
-shell::WindowConfig window_config(std::string label) {
-  shell::WindowConfig config;
-  config.label = std::move(label);
-  config.target = shell::WindowTarget::local_asset("index.html");
-  return config;
-}
-
 Size size_of(const shell::Window& window) {
   return on_ui<Size>(window, [](GtkWindow* w) {
     Size s;
@@ -44,10 +37,10 @@ TEST(ShellWindow, LabelsAreUniqueWhileTheWindowLives) {
   std::mutex mu;
   int code = run_app(shell::AppContext(test_context(one_page(), {}, "io.kevra.test.window")), nullptr,
                      [&](shell::AppHandle& app) {
-    auto keep = app.build_window(window_config("keep"));
-    auto main = app.build_window(window_config("main"));
+    auto keep = app.build_window(local_window("keep"));
+    auto main = app.build_window(local_window("main"));
     ASSERT_TRUE(keep.ok() && main.ok());
-    auto again = app.build_window(window_config("main"));
+    auto again = app.build_window(local_window("main"));
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error(), shell::label_taken_text("main"));
     EXPECT_EQ(again.error(), "a window with the label `main` already exists");
@@ -74,7 +67,7 @@ TEST(ShellWindow, LabelsAreUniqueWhileTheWindowLives) {
     EXPECT_FALSE(main->current_url().ok());
 
     // The label is free again.
-    auto reopened = app.build_window(window_config("main"));
+    auto reopened = app.build_window(local_window("main"));
     EXPECT_TRUE(reopened.ok());
   });
   EXPECT_EQ(code, kDriverReturned);  // "keep" stayed open
@@ -82,7 +75,7 @@ TEST(ShellWindow, LabelsAreUniqueWhileTheWindowLives) {
 
 TEST(ShellWindow, OperationsWorkFromAWorkerThread) {
   run_app(test_context(one_page(), {}, "io.kevra.test.window"), nullptr, [&](shell::AppHandle& app) {
-    auto config = window_config("main");
+    auto config = local_window("main");
     config.title = "Pane — تست";
     config.inner_size = {900, 700};
     config.min_inner_size = shell::LogicalSize{480, 360};
@@ -131,7 +124,7 @@ TEST(ShellWindow, OperationsWorkFromAWorkerThread) {
 
 TEST(ShellWindow, HiddenWindowIsShownOnRequest) {
   run_app(test_context(one_page(), {}, "io.kevra.test.window"), nullptr, [&](shell::AppHandle& app) {
-    auto config = window_config("main");
+    auto config = local_window("main");
     config.visible = false;
     auto window = app.build_window(config);
     ASSERT_TRUE(window.ok());
@@ -146,8 +139,8 @@ TEST(ShellWindow, HiddenWindowIsShownOnRequest) {
 
 TEST(ShellWindow, FocusChangesAreWindowEvents) {
   run_app(test_context(one_page(), {}, "io.kevra.test.window"), nullptr, [&](shell::AppHandle& app) {
-    auto first = app.build_window(window_config("main"));
-    auto second = app.build_window(window_config("w-2"));
+    auto first = app.build_window(local_window("main"));
+    auto second = app.build_window(local_window("w-2"));
     ASSERT_TRUE(first.ok() && second.ok());
     std::mutex mu;
     std::vector<bool> seen;
@@ -171,7 +164,7 @@ TEST(ShellWindow, FocusChangesAreWindowEvents) {
 
 TEST(ShellLoop, EndsWithZeroWhenTheLastWindowCloses) {
   int code = run_app(test_context(one_page(), {}, "io.kevra.test.window"), nullptr, [&](shell::AppHandle& app) {
-    auto window = app.build_window(window_config("main"));
+    auto window = app.build_window(local_window("main"));
     ASSERT_TRUE(window.ok());
     ASSERT_TRUE(window->close().ok());
     ASSERT_TRUE(wait_until([&] { return !app.get_window("main").has_value(); }));
@@ -180,7 +173,7 @@ TEST(ShellLoop, EndsWithZeroWhenTheLastWindowCloses) {
     // Once the loop has gone, every operation fails with a text instead of waiting.
     ASSERT_TRUE(wait_until([&] { return !app.run_on_ui([] {}).ok(); }));
     EXPECT_EQ(app.request_exit(5).error(), "the event loop is not running");
-    auto late = app.build_window(window_config("late"));
+    auto late = app.build_window(local_window("late"));
     ASSERT_FALSE(late.ok());
     EXPECT_EQ(late.error(), "the event loop is not running");
     EXPECT_FALSE(app.emit("kevra://x", 1).ok());
@@ -190,7 +183,7 @@ TEST(ShellLoop, EndsWithZeroWhenTheLastWindowCloses) {
 
 TEST(ShellLoop, FirstExitRequestFromAnyThreadDecidesTheCode) {
   int code = run_app(test_context(one_page(), {}, "io.kevra.test.window"), nullptr, [&](shell::AppHandle& app) {
-    ASSERT_TRUE(app.build_window(window_config("main")).ok());
+    ASSERT_TRUE(app.build_window(local_window("main")).ok());
     std::thread([app] { (void)app.request_exit(7); }).join();
     (void)app.request_exit(3);
   });

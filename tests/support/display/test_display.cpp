@@ -1,4 +1,5 @@
 #include "tests/support/display/test_display.h"
+#include "tests/support/process/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -78,21 +79,6 @@ Result<std::pair<pid_t, std::string>, std::string> start_and_read(std::vector<st
   return std::make_pair(*pid, std::move(*line));
 }
 
-void stop(pid_t& pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = -1;
-      return;
-    }
-    usleep(20000);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  pid = -1;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<TestDisplay>, std::string> TestDisplay::start(Options options) {
@@ -123,8 +109,8 @@ Result<std::unique_ptr<TestDisplay>, std::string> TestDisplay::start(Options opt
 }
 
 TestDisplay::~TestDisplay() {
-  stop(bus_pid_);
-  stop(xvfb_pid_);
+  stop_child(bus_pid_);
+  stop_child(xvfb_pid_);
 }
 
 }  // namespace kevra::test
