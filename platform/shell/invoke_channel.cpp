@@ -65,7 +65,10 @@ class PendingAnswer {
     answer.reserve(json_or_text.size() + 1);
     answer.push_back(success ? 'o' : 'e');
     answer.append(json_or_text);
-    JSCValue* value = jsc_value_new_string(js_, answer.c_str());
+    // From bytes, so that a NUL inside an error text is kept.
+    GBytes* bytes = g_bytes_new(answer.data(), answer.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(js_, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
   }
@@ -122,7 +125,9 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   std::string command = js_string(name);
   InvokePayload payload = Json::object();
   if (jsc_value_is_string(args)) {
-    payload = Json::parse(js_string(args), nullptr, /*allow_exceptions=*/false);
+    Json parsed = Json::parse(js_string(args), nullptr, /*allow_exceptions=*/false);
+    // Our API always sends JSON text; anything else counts as no arguments.
+    payload = parsed.is_discarded() ? Json::object() : std::move(parsed);
   } else {
     // Bytes travel as a text of code points 0 to 255, one per byte (typed arrays do not survive the
     // trip as such).

@@ -27,6 +27,9 @@ std::string invoke_body(const std::string& name, const std::string& args_js) {
   return "const name = " + json(name).dump() + "; const args = " + args_js + ";" + kInvokeScript;
 }
 
+// An error text with a NUL inside reaches the page whole.
+const std::string kFailText = std::string("fail: it \"failed\" — ü") + '\0' + "end";
+
 bool test_handler(shell::InvokeCall& call) {
   const auto* args = std::get_if<json>(&call.payload);
   if (call.command == "echo") {
@@ -37,7 +40,7 @@ bool test_handler(shell::InvokeCall& call) {
     return true;
   }
   if (call.command == "fail") {
-    call.reply.reject("fail: it \"failed\" — ü");
+    call.reply.reject(kFailText);
     return true;
   }
   if (call.command == "later") {
@@ -89,7 +92,7 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
        {{"ok", {{"args", {{"a", {1, "x"}}, {"b", nullptr}}}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
       {"echo", "undefined", {{"ok", {{"args", json::object()}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
       {"echo", "7", {{"ok", {{"args", 7}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
-      {"fail", "{}", {{"type", "string"}, {"error", "fail: it \"failed\" — ü"}}},
+      {"fail", "{}", {{"type", "string"}, {"error", kFailText}}},
       {"later", "{}", {{"ok", 42}}},
       {"bytes", "new Uint8Array([0, 1, 127, 128, 255, 0])", {{"ok", {0, 1, 127, 128, 255, 0}}}},
       {"bytes", "new Uint8Array([9, 8, 7]).subarray(1).buffer", {{"ok", {9, 8, 7}}}},
