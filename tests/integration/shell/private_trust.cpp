@@ -1,51 +1,26 @@
 #include "tests/integration/shell/private_trust.h"
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include "tests/support/files/file_text.h"
+#include "tests/support/namespace/private_mounts.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace kevra::test {
 namespace {
 
 bool g_active = false;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-Status bind_over(const std::string& content, const std::string& target) {
-  char pattern[] = "/tmp/kevra-shell-bind-XXXXXX";
-  int fd = mkstemp(pattern);
-  if (fd < 0) return Err(std::string("mkstemp: ") + std::strerror(errno));
-  close(fd);
-  std::ofstream(pattern, std::ios::binary | std::ios::trunc) << content;
-  if (mount(pattern, target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-    return Err("bind " + target + ": " + std::strerror(errno));
-  }
-  return {};
-}
-
 }  // namespace
 
 Status trust_in_private_mounts(const std::string& ca_file, const std::vector<std::string>& loopback_names) {
-  if (geteuid() != 0) return Err(std::string("needs root"));
-  if (unshare(CLONE_NEWNS) != 0) return Err(std::string("unshare: ") + std::strerror(errno));
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return Err(std::string("private mounts: ") + std::strerror(errno));
-  }
-  const std::string bundle = "/etc/ssl/certs/ca-certificates.crt";
-  if (Status s = bind_over(read_all(bundle) + "\n" + read_all(ca_file), bundle); !s) return s;
-  std::string hosts = read_all("/etc/hosts") + "\n";
+  if (Status entered = enter_private_namespaces({}); !entered) return entered;
+  // The bound files stay readable through the mounts once their folder is gone, so it goes at once:
+  // nothing is left behind, even by a process that ends without clean-up.
+  ScopedTempDir holders("kevra-shell-trust");
+  if (holders.path().empty()) return Err(std::string("cannot make a folder for the bound files"));
+  if (Status s = trust_ca_file(holders.path() / "ca-certificates.crt", ca_file); !s) return s;
+  std::string hosts = read_file_text("/etc/hosts") + "\n";
   for (const auto& name : loopback_names) hosts += "127.0.0.1 " + name + "\n";
-  if (Status s = bind_over(hosts, "/etc/hosts"); !s) return s;
+  if (Status s = bind_text_over(holders.path() / "hosts", hosts, "/etc/hosts"); !s) return s;
   g_active = true;
   return {};
 }

@@ -1,7 +1,6 @@
 #include "tests/support/e2e/sandbox.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -16,7 +15,8 @@
 #include <thread>
 
 #include "kevra/build_config.h"
-#include "platform/os/process.h"
+#include "tests/support/files/file_text.h"
+#include "tests/support/namespace/private_mounts.h"
 #include "tests/support/process/child_process.h"
 
 namespace kevra::test::e2e {
@@ -26,31 +26,6 @@ namespace {
 fs::path g_work_dir;
 
 std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-Status run(const std::string& program, const std::vector<std::string>& args) {
-  auto done = os::run_captured(program, args);
-  if (!done) return Err(program + ": " + done.error());
-  if (done->exit_status != 0) {
-    std::string line = program;
-    for (const auto& a : args) line += " " + a;
-    return Err(line + " failed: " + done->stderr_bytes);
-  }
-  return {};
-}
-
-Status bind_file(const fs::path& source, const fs::path& target) {
-  if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-    return Err(errno_text("bind " + source.string() + " over " + target.string()));
-  }
-  return {};
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Starts `argv` as a child with its output in `log`; `setup` runs in the child before exec.
 pid_t spawn_logged(const std::vector<std::string>& argv, const fs::path& log,
@@ -72,50 +47,12 @@ pid_t spawn_logged(const std::vector<std::string>& argv, const fs::path& log,
   ::_exit(127);
 }
 
-Status make_ca(const fs::path& dir, const std::string& name) {
-  return run("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + name,
-                         "-keyout", (dir / (name + ".key")).string(), "-out", (dir / (name + ".pem")).string(),
-                         "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                         "keyUsage=critical,keyCertSign,cRLSign"});
-}
-
-Result<Certificates, std::string> make_server_cert(const fs::path& dir, const std::string& ca) {
-  const std::string app = build_config::kAppHost;
-  const std::string sibling = build_config::kSiblingHost;
-  const std::string domain = build_config::kServiceDomain;
-  const fs::path ext = dir / (ca + "-server.ext");
-  std::ofstream(ext) << "subjectAltName=DNS:" << app << ",DNS:" << sibling << ",DNS:" << domain << ",DNS:*."
-                     << domain << "\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n";
-  Certificates out{dir / (ca + "-server.pem"), dir / (ca + "-server.key")};
-  const fs::path csr = dir / (ca + "-server.csr");
-  auto made = run("openssl", {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + app, "-keyout",
-                              out.key.string(), "-out", csr.string()});
-  if (!made) return Err(made.error());
-  made = run("openssl", {"x509", "-req", "-in", csr.string(), "-CA", (dir / (ca + ".pem")).string(), "-CAkey",
-                         (dir / (ca + ".key")).string(), "-CAcreateserial", "-days", "2", "-extfile", ext.string(),
-                         "-out", out.cert.string()});
-  if (!made) return Err(made.error());
-  return out;
-}
-
 }  // namespace
 
 const fs::path& work_dir() { return g_work_dir; }
 
 Status enter_sandbox() {
-  if (::geteuid() != 0) return Err("the sandbox needs root (namespaces and bind mounts)");
-  if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) return Err(errno_text("unshare"));
-  // Nothing mounted here may reach the machine's own mount table.
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Err(errno_text("make / private"));
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"link", "set", "lo", "up"},
-           {"link", "add", "v0", "type", "veth", "peer", "name", "v1"},
-           {"addr", "add", "192.0.2.1/24", "dev", "v0"},
-           {"link", "set", "v0", "up"},
-           {"link", "set", "v1", "up"}}) {
-    auto done = run("ip", args);
-    if (!done) return done;
-  }
+  if (Status entered = enter_private_namespaces({.network = true}); !entered) return entered;
   // The X server's socket folder of our own, so display numbers never meet the machine's.
   ::mkdir("/tmp/.X11-unix", 01777);
   if (::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777") != 0) return Err(errno_text("mount X11 tmpfs"));
@@ -128,18 +65,11 @@ Status enter_sandbox() {
     fs::remove_all(g_work_dir, ec);
   });
 
-  std::ofstream(g_work_dir / "hosts") << "";
-  auto hosts = write_hosts(true);
-  if (!hosts) return hosts;
-  auto bound = bind_file(g_work_dir / "hosts", "/etc/hosts");
-  if (!bound) return bound;
-
+  if (Status bound = bind_text_over(g_work_dir / "hosts", "", "/etc/hosts"); !bound) return bound;
+  if (Status hosts = write_hosts(true); !hosts) return hosts;
   auto certificates = pki();
   if (!certificates) return Err(certificates.error());
-  const fs::path bundle = g_work_dir / "ca-certificates.crt";
-  std::ofstream(bundle, std::ios::binary) << read_file("/etc/ssl/certs/ca-certificates.crt") << "\n"
-                                          << read_file(g_work_dir / "pki" / "kevra-test-ca.pem");
-  return bind_file(bundle, "/etc/ssl/certs/ca-certificates.crt");
+  return trust_ca_file(g_work_dir / "ca-certificates.crt", (*certificates)->trusted.ca_file);
 }
 
 Status write_hosts(bool app_host_resolvable) {
@@ -157,13 +87,11 @@ Result<const Pki*, std::string> pki() {
   if (made) return &*made;
   const fs::path dir = g_work_dir / "pki";
   fs::create_directories(dir);
-  for (const char* ca : {"kevra-test-ca", "kevra-untrusted-ca"}) {
-    auto done = make_ca(dir, ca);
-    if (!done) return Err(done.error());
-  }
-  auto trusted = make_server_cert(dir, "kevra-test-ca");
+  const std::string domain = build_config::kServiceDomain;
+  const std::vector<std::string> names = {build_config::kAppHost, build_config::kSiblingHost, domain, "*." + domain};
+  auto trusted = make_test_authority(dir, "kevra-test-ca", names);
   if (!trusted) return Err(trusted.error());
-  auto untrusted = make_server_cert(dir, "kevra-untrusted-ca");
+  auto untrusted = make_test_authority(dir, "kevra-untrusted-ca", names);
   if (!untrusted) return Err(untrusted.error());
   made = Pki{*trusted, *untrusted};
   return &*made;
@@ -177,13 +105,13 @@ Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohm
   std::ofstream(routes_file) << routes.dump();
   auto service = std::unique_ptr<FakeService>(new FakeService());
   service->log_ = g_work_dir / (name + "-requests.jsonl");
-  service->pid_ = spawn_logged({"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert.string(), "--key",
-                               certificates.key.string(), "--routes", routes_file.string(), "--log",
+  service->pid_ = spawn_logged({"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert_file, "--key",
+                               certificates.key_file, "--routes", routes_file.string(), "--log",
                                service->log_.string(), "--host", "127.0.0.1", "--port", "443"},
                               g_work_dir / (name + ".log"));
   // The server prints its port as its first line once it listens.
-  if (!wait_until(10, [&] { return read_file(g_work_dir / (name + ".log")).rfind("443\n", 0) == 0; })) {
-    return Err("the fake service did not start: " + read_file(g_work_dir / (name + ".log")));
+  if (!wait_until(10, [&] { return read_file_text(g_work_dir / (name + ".log")).rfind("443\n", 0) == 0; })) {
+    return Err("the fake service did not start: " + read_file_text(g_work_dir / (name + ".log")));
   }
   return service;
 }
@@ -198,7 +126,7 @@ void FakeService::stop() {
 
 std::vector<Request> FakeService::requests() const {
   std::vector<Request> out;
-  std::istringstream lines(read_file(log_));
+  std::istringstream lines(read_file_text(log_));
   for (std::string line; std::getline(lines, line);) {
     auto entry = nlohmann::json::parse(line, nullptr, false);
     if (entry.is_discarded()) continue;  // a line still being written
@@ -246,7 +174,7 @@ ShellProcess::~ShellProcess() {
   if (!reaped) ::waitpid(pid_, nullptr, 0);
 }
 
-std::string ShellProcess::stderr_text() const { return read_file(stderr_file_); }
+std::string ShellProcess::stderr_text() const { return read_file_text(stderr_file_); }
 
 bool wait_until(double seconds, const std::function<bool()>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

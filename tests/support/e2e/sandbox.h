@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/result.h"
+#include "tests/support/pki/test_authority.h"
 
 namespace kevra::test::e2e {
 
@@ -40,10 +41,7 @@ Status write_hosts(bool app_host_resolvable);
 
 // A CA and a server certificate for the hosts above. The trusted CA is in the system bundle (bound over
 // /etc/ssl/certs/ca-certificates.crt); the other is trusted by nobody.
-struct Certificates {
-  fs::path cert;
-  fs::path key;
-};
+using Certificates = TestAuthority;
 struct Pki {
   Certificates trusted;
   Certificates untrusted;

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "kevra/build_config.h"
 #include "platform/text/unicode.h"
+#include "tests/support/files/file_text.h"
 #include "tests/support/process/child_process.h"
 
 namespace kevra::test {
@@ -34,13 +34,6 @@ Result<std::string, std::string> make_temp_dir(const char* prefix) {
   return pattern;
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool write_text(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".part";
   {
@@ -53,55 +46,6 @@ bool write_text(const std::string& path, const std::string& text) {
   return !ec;
 }
 
-// Runs a tool to its end; an exit code other than 0 fails with the tool's output.
-Status run(const std::vector<std::string>& argv) {
-  auto ran = run_child(argv, environment_with({}));
-  if (!ran) return Err(argv[0] + ": " + ran.error());
-  if (ran->exit_code != 0) return Err(argv[0] + " " + argv[1] + " failed:\n" + ran->out + ran->err);
-  return {};
-}
-
-std::string server_extensions() {
-  const std::string app = build_config::kAppHost;
-  const std::string sibling = build_config::kSiblingHost;
-  const std::string domain = build_config::kServiceDomain;
-  return "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = " + app +
-         "\n[server_ext]\nbasicConstraints = critical,CA:FALSE\nkeyUsage = critical,digitalSignature\n"
-         "extendedKeyUsage = serverAuth\nsubjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid\n"
-         "subjectAltName = DNS:" + app + ",DNS:" + sibling + ",DNS:*." + domain +
-         ",DNS:localhost,IP:127.0.0.1\n";
-}
-
-Result<TestPki, std::string> make_pki(const std::string& dir) {
-  const std::string ca_conf = dir + "/ca.cnf";
-  const std::string server_conf = dir + "/server.cnf";
-  if (!write_text(ca_conf, "[req]\ndistinguished_name = dn\nprompt = no\n[dn]\nCN = Kevra test CA\n"
-                           "[ca_ext]\nbasicConstraints = critical,CA:TRUE\n"
-                           "keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n") ||
-      !write_text(server_conf, server_extensions())) {
-    return Err("cannot write the openssl configuration in " + dir);
-  }
-  TestPki pki{dir + "/ca.pem", dir + "/server.pem", dir + "/server.key"};
-  const std::string ca_key = dir + "/ca.key";
-  const std::string csr = dir + "/server.csr";
-  const std::vector<std::string> ec_key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-  std::vector<std::string> ca = {"/usr/bin/openssl", "req", "-x509", "-config", ca_conf, "-extensions", "ca_ext",
-                                 "-days", "3", "-keyout", ca_key, "-out", pki.ca_file};
-  ca.insert(ca.end(), ec_key.begin(), ec_key.end());
-  std::vector<std::string> request = {"/usr/bin/openssl", "req", "-new", "-config", server_conf,
-                                      "-keyout", pki.key_file, "-out", csr};
-  request.insert(request.end(), ec_key.begin(), ec_key.end());
-  const std::string serial = std::to_string(std::random_device{}() | 1U);
-  const std::vector<std::string> sign = {"/usr/bin/openssl", "x509", "-req", "-in", csr, "-CA", pki.ca_file,
-                                         "-CAkey", ca_key, "-set_serial", serial, "-days", "2",
-                                         "-extfile", server_conf, "-extensions", "server_ext",
-                                         "-out", pki.cert_file};
-  for (const std::vector<std::string>& step : {ca, request, sign}) {
-    if (Status done = run(step); !done) return Err(done.error());
-  }
-  return pki;
-}
-
 // The process's PKI, made on first use; its folder is removed when the process ends normally.
 struct PkiHolder {
   PkiHolder() {
@@ -111,7 +55,10 @@ struct PkiHolder {
       return;
     }
     dir = *made;
-    pki = make_pki(dir);
+    const std::string domain = build_config::kServiceDomain;
+    pki = make_test_authority(dir, "kevra-test-ca",
+                              {build_config::kAppHost, build_config::kSiblingHost, "*." + domain, "localhost",
+                               "127.0.0.1"});
   }
   PkiHolder(const PkiHolder&) = delete;
   PkiHolder& operator=(const PkiHolder&) = delete;
@@ -237,7 +184,7 @@ Status TlsServer::set_routes(const std::vector<TlsRoute>& routes) {
 
 std::vector<RecordedRequest> TlsServer::requests() const {
   std::vector<RecordedRequest> out;
-  std::istringstream lines(read_text(log_file_));
+  std::istringstream lines(read_file_text(log_file_));
   std::string line;
   while (std::getline(lines, line)) {
     const json entry = json::parse(line, nullptr, false);

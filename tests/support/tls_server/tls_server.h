@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
+#include "tests/support/pki/test_authority.h"
 #include "tests/support/process/child_process.h"
 
 namespace kevra::test {
@@ -54,11 +55,7 @@ struct RecordedRequest {
 };
 
 // The test CA and the server's certificate and key, made once per process in a temporary folder.
-struct TestPki {
-  std::string ca_file;
-  std::string cert_file;
-  std::string key_file;
-};
+using TestPki = TestAuthority;
 Result<const TestPki*, std::string> test_pki();
 
 class TlsServer {
