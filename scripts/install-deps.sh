@@ -10,7 +10,7 @@ packages=(
   libicu-dev libcurl4-openssl-dev nlohmann-json3-dev libsecret-1-dev
   libbrotli-dev brotli libgpgme-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth openbox wmctrl dbus dbus-x11 gnome-keyring libsecret-tools
   openssl ca-certificates iproute2 util-linux procps psmisc
   python3 python3-cryptography
   fonts-dejavu-core

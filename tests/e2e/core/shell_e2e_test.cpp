@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -73,13 +72,7 @@ Json routes() {
   return {{"routes", list}};
 }
 
-std::vector<Json> reports(const FakeService& service) {
-  std::vector<Json> out;
-  for (const auto& r : service.requests()) {
-    if (r.method == "POST" && r.path == "/report") out.push_back(Json::parse(r.body, nullptr, false));
-  }
-  return out;
-}
+std::vector<Json> reports(const FakeService& service) { return service.posted("/report"); }
 
 bool requested(const FakeService& service, const std::string& path) {
   for (const auto& r : service.requests()) {
@@ -227,13 +220,4 @@ TEST_F(ShellE2e, UntrustedCertificateShowsTheOfflinePageAndIsNeverAccepted) {
 }  // namespace
 }  // namespace kevra::test::e2e
 
-int main(int argc, char** argv) {
-  // Before gtest starts anything: the namespaces need a single-threaded process.
-  auto entered = kevra::test::e2e::enter_sandbox();
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!entered) {
-    std::fprintf(stderr, "e2e sandbox: %s\n", entered.error().c_str());
-    return 1;
-  }
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return kevra::test::e2e::run_tests_in_sandbox(argc, argv); }

@@ -11,17 +11,26 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 namespace kevra::test {
 namespace {
 
-// Starts `argv` with its standard output and error discarded and `report_fd` as fd 3, which the
-// program writes its one line to. The child ends when this process ends.
-Result<pid_t, std::string> start_reporting(std::vector<std::string> args, int report_fd) {
+// Starts `argv` with its standard output and error discarded and `report_fd` (unless -1) as fd 3,
+// which the program writes its one line to; `env` replaces the environment when not empty. The child
+// ends when this process ends.
+Result<pid_t, std::string> start_reporting(std::vector<std::string> args, int report_fd,
+                                           std::vector<std::string> env = {}) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) return Err(std::string("fork: ") + std::strerror(errno));
@@ -32,8 +41,12 @@ Result<pid_t, std::string> start_reporting(std::vector<std::string> args, int re
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    dup2(report_fd, 3);
-    execvp(argv[0], argv.data());
+    if (report_fd >= 0) dup2(report_fd, 3);
+    if (env.empty()) {
+      execvp(argv[0], argv.data());
+    } else {
+      execvpe(argv[0], argv.data(), envp.data());
+    }
     _exit(127);
   }
   return pid;
@@ -79,6 +92,39 @@ Result<std::pair<pid_t, std::string>, std::string> start_and_read(std::vector<st
   return std::make_pair(*pid, std::move(*line));
 }
 
+// A configuration of the few settings that matter here: one desktop, no margins, new windows focused.
+constexpr const char kOpenboxConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <desktops><number>1</number></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <focus><focusNew>yes</focusNew></focus>
+</openbox_config>
+)";
+
+// Starts openbox on `display` with its files in `dir`, and waits until it manages the screen (it runs
+// its start-up command then).
+Result<pid_t, std::string> start_window_manager(const std::string& display, const std::filesystem::path& dir) {
+  std::ofstream(dir / "rc.xml") << kOpenboxConfig;
+  const std::filesystem::path ready = dir / "ready";
+  auto pid = start_reporting({"openbox", "--sm-disable", "--config-file", (dir / "rc.xml").string(), "--startup",
+                              "/usr/bin/touch " + ready.string()},
+                             -1,
+                             environment_with({"DISPLAY=" + display, "XDG_CACHE_HOME=" + (dir / "cache").string(),
+                                               "XDG_CONFIG_HOME=" + (dir / "config").string()}));
+  if (!pid) return Err(pid.error());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(ready)) {
+    if (waitpid(*pid, nullptr, WNOHANG) == *pid) return Err(std::string("openbox ended at start (is it installed?)"));
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(*pid, SIGKILL);
+      waitpid(*pid, nullptr, 0);
+      return Err(std::string("openbox: timed out"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return *pid;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<TestDisplay>, std::string> TestDisplay::start(Options options) {
@@ -89,6 +135,14 @@ Result<std::unique_ptr<TestDisplay>, std::string> TestDisplay::start(Options opt
   if (!xvfb) return Err(xvfb.error());
   out->xvfb_pid_ = xvfb->first;
   out->display_ = ":" + xvfb->second;
+
+  if (options.window_manager) {
+    out->wm_dir_ = std::make_unique<ScopedTempDir>("kevra-test-wm");
+    if (out->wm_dir_->path().empty()) return Err(std::string("cannot make a folder for the window manager"));
+    auto wm = start_window_manager(out->display_, out->wm_dir_->path());
+    if (!wm) return Err(wm.error());
+    out->wm_pid_ = *wm;
+  }
 
   if (options.session_bus) {
     auto bus = start_and_read({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"});
@@ -110,7 +164,42 @@ Result<std::unique_ptr<TestDisplay>, std::string> TestDisplay::start(Options opt
 
 TestDisplay::~TestDisplay() {
   stop_child(bus_pid_);
+  stop_child(wm_pid_);
   stop_child(xvfb_pid_);
+}
+
+Result<std::string, std::string> TestDisplay::window_of(pid_t pid) const {
+  if (wm_pid_ <= 0) return Err(std::string("the display has no window manager"));
+  // One line per managed window: its id, desktop, process id, machine and title.
+  auto listed = run_child({"/usr/bin/wmctrl", "-l", "-p"}, environment_with({"DISPLAY=" + display_}));
+  if (!listed) return Err("wmctrl: " + listed.error());
+  std::istringstream lines(listed->out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string id, desktop;
+    long owner = 0;
+    if (fields >> id >> desktop >> owner && owner == pid) return id;
+  }
+  return Err("no window of process " + std::to_string(pid) + " is managed");
+}
+
+Status TestDisplay::ask_window_manager(pid_t pid, const std::vector<std::string>& request) const {
+  auto id = window_of(pid);
+  if (!id) return Err(id.error());
+  std::vector<std::string> argv = {"/usr/bin/wmctrl", "-i", "-r", *id};
+  argv.insert(argv.end(), request.begin(), request.end());
+  auto done = run_child(argv, environment_with({"DISPLAY=" + display_}));
+  if (!done) return Err("wmctrl: " + done.error());
+  if (done->exit_code != 0) return Err("wmctrl failed: " + done->err);
+  return {};
+}
+
+Status TestDisplay::unmaximize_window(pid_t pid) const {
+  return ask_window_manager(pid, {"-b", "remove,maximized_vert,maximized_horz"});
+}
+
+Status TestDisplay::resize_window(pid_t pid, int width, int height) const {
+  return ask_window_manager(pid, {"-e", "0,-1,-1," + std::to_string(width) + "," + std::to_string(height)});
 }
 
 }  // namespace kevra::test

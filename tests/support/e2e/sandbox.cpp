@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -72,9 +75,13 @@ Status enter_sandbox() {
   return trust_ca_file(g_work_dir / "ca-certificates.crt", (*certificates)->trusted.ca_file);
 }
 
+std::string foreign_host() { return "outside.example"; }
+std::string lookalike_host() { return std::string("not") + build_config::kServiceDomain; }
+
 Status write_hosts(bool app_host_resolvable) {
   const std::string domain = build_config::kServiceDomain;
-  std::string names = std::string(build_config::kSiblingHost) + " " + domain + " www." + domain + " auth." + domain;
+  std::string names = std::string(build_config::kSiblingHost) + " " + domain + " www." + domain + " auth." + domain +
+                      " " + foreign_host() + " " + lookalike_host();
   if (app_host_resolvable) names = std::string(build_config::kAppHost) + " " + names;
   // Rewritten in place: the bind mount over /etc/hosts follows this file's inode.
   std::ofstream out(g_work_dir / "hosts", std::ios::trunc);
@@ -88,7 +95,8 @@ Result<const Pki*, std::string> pki() {
   const fs::path dir = g_work_dir / "pki";
   fs::create_directories(dir);
   const std::string domain = build_config::kServiceDomain;
-  const std::vector<std::string> names = {build_config::kAppHost, build_config::kSiblingHost, domain, "*." + domain};
+  const std::vector<std::string> names = {build_config::kAppHost, build_config::kSiblingHost, domain, "*." + domain,
+                                          foreign_host(), lookalike_host()};
   auto trusted = make_test_authority(dir, "kevra-test-ca", names);
   if (!trusted) return Err(trusted.error());
   auto untrusted = make_test_authority(dir, "kevra-untrusted-ca", names);
@@ -98,17 +106,19 @@ Result<const Pki*, std::string> pki() {
 }
 
 Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohmann::json& routes,
-                                                                     const Certificates& certificates) {
+                                                                     const Certificates& certificates,
+                                                                     bool plain_http) {
   static int count = 0;
   const std::string name = "service-" + std::to_string(++count);
   const fs::path routes_file = g_work_dir / (name + "-routes.json");
   std::ofstream(routes_file) << routes.dump();
   auto service = std::unique_ptr<FakeService>(new FakeService());
   service->log_ = g_work_dir / (name + "-requests.jsonl");
-  service->pid_ = spawn_logged({"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert_file, "--key",
-                               certificates.key_file, "--routes", routes_file.string(), "--log",
-                               service->log_.string(), "--host", "127.0.0.1", "--port", "443"},
-                              g_work_dir / (name + ".log"));
+  std::vector<std::string> argv = {"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert_file,
+                                   "--key", certificates.key_file, "--routes", routes_file.string(),
+                                   "--log", service->log_.string(), "--host", "127.0.0.1", "--port", "443"};
+  if (plain_http) argv.insert(argv.end(), {"--plain-port", "80"});
+  service->pid_ = spawn_logged(argv, g_work_dir / (name + ".log"));
   // The server prints its port as its first line once it listens.
   if (!wait_until(10, [&] { return read_file_text(g_work_dir / (name + ".log")).rfind("443\n", 0) == 0; })) {
     return Err("the fake service did not start: " + read_file_text(g_work_dir / (name + ".log")));
@@ -174,6 +184,14 @@ ShellProcess::~ShellProcess() {
   if (!reaped) ::waitpid(pid_, nullptr, 0);
 }
 
+std::vector<nlohmann::json> FakeService::posted(const std::string& path) const {
+  std::vector<nlohmann::json> out;
+  for (const auto& r : requests()) {
+    if (r.method == "POST" && r.path == path) out.push_back(nlohmann::json::parse(r.body, nullptr, false));
+  }
+  return out;
+}
+
 std::string ShellProcess::stderr_text() const { return read_file_text(stderr_file_); }
 
 bool wait_until(double seconds, const std::function<bool()>& ready) {
@@ -183,6 +201,17 @@ bool wait_until(double seconds, const std::function<bool()>& ready) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+int run_tests_in_sandbox(int argc, char** argv) {
+  // Before gtest starts anything: the namespaces need a single-threaded process.
+  auto entered = enter_sandbox();
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!entered) {
+    std::fprintf(stderr, "e2e sandbox: %s\n", entered.error().c_str());
+    return 1;
+  }
+  return RUN_ALL_TESTS();
 }
 
 }  // namespace kevra::test::e2e

@@ -3,10 +3,7 @@
 // 127.0.0.1:443 and the program's processes. The X server and session bus are tests/support/display's,
 // started inside the namespace.
 //
-//   int main(int argc, char** argv) {
-//     auto entered = kevra::test::e2e::enter_sandbox();  // first, before any thread exists
-//     ...
-//   }
+//   int main(int argc, char** argv) { return kevra::test::e2e::run_tests_in_sandbox(argc, argv); }
 #pragma once
 
 #include <sys/types.h>
@@ -35,8 +32,16 @@ Status enter_sandbox();
 // The test's files: a temporary folder removed at exit.
 const fs::path& work_dir();
 
-// The names the hosts file maps to 127.0.0.1: the application host, the sibling host and a few hosts
-// of the service domain. `resolvable` false leaves the application host out.
+// Enters the sandbox, then runs the program's tests; a test program's whole main.
+int run_tests_in_sandbox(int argc, char** argv);
+
+// Hosts outside the service domain, for pages that must get no command: one of another domain, and
+// one whose name ends with the service domain's text without the dot before it.
+std::string foreign_host();
+std::string lookalike_host();
+
+// The names the hosts file maps to 127.0.0.1: the application host, the sibling host, a few hosts of
+// the service domain and the two hosts above. `resolvable` false leaves the application host out.
 Status write_hosts(bool app_host_resolvable);
 
 // A CA and a server certificate for the hosts above. The trusted CA is in the system bundle (bound over
@@ -54,19 +59,22 @@ struct Request {
   std::string body;
 };
 
-// The scripted HTTPS service (tests/support/tls_server) on 127.0.0.1:443; stopped when dropped or by
-// stop(). Routes are JSON as that server reads them: {"routes": [{"method", "path", "status",
-// "headers", "body"}]}.
+// The scripted HTTPS service (tests/support/tls_server) on 127.0.0.1:443, with `plain_http` also plain
+// HTTP on port 80; stopped when dropped or by stop(). Routes are JSON as that server reads them:
+// {"routes": [{"method", "path", "status", "headers", "body"}]}; one server answers for every host.
 class FakeService {
  public:
   static Result<std::unique_ptr<FakeService>, std::string> start(const nlohmann::json& routes,
-                                                                 const Certificates& certificates);
+                                                                 const Certificates& certificates,
+                                                                 bool plain_http = false);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
 
   void stop();
   std::vector<Request> requests() const;
+  // The bodies posted to `path`, as JSON (discarded values for bodies that are none), in order.
+  std::vector<nlohmann::json> posted(const std::string& path) const;
 
  private:
   FakeService() = default;

@@ -2,7 +2,10 @@
 """A scripted HTTPS server for tests, on the standard library alone.
 
 usage: tls_server.py --cert PEM --key PEM --routes ROUTES.json --log REQUESTS.jsonl
-                     [--host 127.0.0.1] [--port 0]
+                     [--host 127.0.0.1] [--port 0] [--plain-port PORT]
+
+--plain-port adds a plain HTTP listener on that port of the same host, with the same routes and log
+(for pages that a test serves over http on purpose).
 
 ROUTES.json is read again for every request, so a test may rewrite it between requests:
 
@@ -37,20 +40,29 @@ import time
 NO_BODY_STATUSES = {204, 304}
 
 
+class Script:
+    """The routes, the turns of their replies and the request log: one for every listener."""
+
+    def __init__(self, routes_path, log_path):
+        self.routes_path = routes_path
+        self.log_path = log_path
+        self.lock = threading.Lock()
+        self.turns = {}
+
+
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, routes_path, log_path, ssl_context):
-        self.routes_path = routes_path
-        self.log_path = log_path
-        self.ssl_context = ssl_context
-        self.lock = threading.Lock()
-        self.turns = {}
+    def __init__(self, address, script, ssl_context):
+        self.script = script
+        self.ssl_context = ssl_context  # None: plain HTTP
         super().__init__(address, Handler)
 
     def get_request(self):
         sock, address = self.socket.accept()
+        if self.ssl_context is None:
+            return sock, address
         # The handshake runs in the request's own thread, so a slow client holds up nobody else.
         return self.ssl_context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), address
 
@@ -58,7 +70,8 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # a client that hangs up (a time-out under test) is no error of the server
 
     def reply_for(self, method, path):
-        with open(self.routes_path, encoding="utf-8") as f:
+        script = self.script
+        with open(script.routes_path, encoding="utf-8") as f:
             routes = json.load(f).get("routes", [])
         bare_path = path.split("?", 1)[0]
         for index, route in enumerate(routes):
@@ -67,16 +80,16 @@ class Server(http.server.ThreadingHTTPServer):
             replies = route.get("replies")
             if not replies:
                 return route
-            with self.lock:
+            with script.lock:
                 key = (index, route.get("method", "POST"), bare_path)
-                turn = self.turns.get(key, 0)
-                self.turns[key] = turn + 1
+                turn = script.turns.get(key, 0)
+                script.turns[key] = turn + 1
             return replies[min(turn, len(replies) - 1)]
         return {"status": 404, "body": ""}
 
     def record(self, entry):
         line = json.dumps(entry, ensure_ascii=True) + "\n"
-        with self.lock, open(self.log_path, "a", encoding="ascii") as f:
+        with self.script.lock, open(self.script.log_path, "a", encoding="ascii") as f:
             f.write(line)
             f.flush()
 
@@ -88,7 +101,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def setup(self):
-        self.request.do_handshake()
+        if self.server.ssl_context is not None:
+            self.request.do_handshake()
         super().setup()
 
     def handle_one_request(self):
@@ -148,12 +162,17 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--plain-port", type=int)
     args = parser.parse_args()
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
     context.set_alpn_protocols(["http/1.1"])
-    server = Server((args.host, args.port), args.routes, args.log, context)
+    script = Script(args.routes, args.log)
+    server = Server((args.host, args.port), script, context)
+    if args.plain_port is not None:
+        plain = Server((args.host, args.plain_port), script, None)
+        threading.Thread(target=plain.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
     threading.Thread(target=end_with_parent, args=(os.getppid(),), daemon=True).start()
     print(server.server_address[1], flush=True)
     try:
