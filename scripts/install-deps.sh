@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox wmctrl dbus dbus-x11 gnome-keyring libsecret-tools
   openssl ca-certificates iproute2 util-linux procps psmisc
-  python3 python3-cryptography
+  python3 e2fsprogs
   fonts-dejavu-core
 )
 
