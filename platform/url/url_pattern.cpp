@@ -18,11 +18,14 @@
 
 #include <algorithm>
 
+#include "platform/url/url_chars.h"
+
 namespace kevra::url {
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using chars::is_alnum;
+using chars::is_alpha;
+using chars::is_digit;
 
 Err<std::string> refuse(std::string_view pattern, std::string_view reason) {
   return Err("URL pattern \"" + std::string(pattern) + "\": " + std::string(reason));
@@ -31,13 +34,13 @@ Err<std::string> refuse(std::string_view pattern, std::string_view reason) {
 bool valid_scheme(std::string_view scheme) {
   if (scheme.empty() || !is_alpha(scheme.front())) return false;
   return std::all_of(scheme.begin(), scheme.end(),
-                     [](char c) { return is_alpha(c) || is_digit(c) || c == '-' || c == '.'; });
+                     [](char c) { return is_alnum(c) || c == '-' || c == '.'; });
 }
 
 // Host name characters the parser may canonicalize but that mean nothing to the pattern syntax;
 // non-ASCII bytes are left to the parser's IDNA processing.
 bool valid_hostname_char(char c) {
-  return is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == '_' ||
+  return is_alnum(c) || c == '-' || c == '.' || c == '_' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
@@ -45,7 +48,7 @@ bool valid_hostname_char(char c) {
 // the pattern syntax gives no meaning, plus the "*" wildcard.
 bool valid_component_char(char c) {
   static constexpr std::string_view kMarks = "-._~!$&,;=@/*";
-  return is_alpha(c) || is_digit(c) || kMarks.find(c) != std::string_view::npos;
+  return is_alnum(c) || kMarks.find(c) != std::string_view::npos;
 }
 
 // The parser removes "." and ".." segments from every address, so a pattern holding one could
