@@ -8,8 +8,7 @@ namespace kevra::core {
 
 void run_context_builder(ContextThreadClosure& closure) {
   ContextResult built = closure.builder(std::move(closure.assets));
-  closure.slot->result.reset();
-  closure.slot->result.emplace(std::move(built));
+  closure.slot->result.emplace(std::move(built));  // discards a value already in the slot
 }
 
 void* context_thread_main(void* raw) {
