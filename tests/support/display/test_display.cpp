@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,36 +19,13 @@
 namespace kevra::test {
 namespace {
 
-// Starts `argv` with its standard output and error discarded and `report_fd` (unless -1) as fd 3,
-// which the program writes its one line to; `env` replaces the environment when not empty. The child
-// ends when this process ends.
-Result<pid_t, std::string> start_reporting(std::vector<std::string> args, int report_fd,
-                                           std::vector<std::string> env = {}) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid < 0) return Err(std::string("fork: ") + std::strerror(errno));
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    if (report_fd >= 0) dup2(report_fd, 3);
-    if (env.empty()) {
-      execvp(argv[0], argv.data());
-    } else {
-      execvpe(argv[0], argv.data(), envp.data());
-    }
-    _exit(127);
-  }
-  return pid;
+// Starts `argv` with its standard streams discarded and `report_fd` (unless -1) as fd 3, which the
+// program writes its one line to; `env` replaces the environment when not empty.
+Result<pid_t, std::string> start_reporting(const std::vector<std::string>& args, int report_fd,
+                                           const std::vector<std::string>& env = {}) {
+  auto pid = spawn_child(args, env.empty() ? environment_with({}) : env, {.extra = report_fd});
+  if (!pid) return Err(pid.error());
+  return static_cast<pid_t>(*pid);
 }
 
 // Reads one line from `fd`, waiting at most `timeout`.

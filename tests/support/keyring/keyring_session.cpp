@@ -2,13 +2,10 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -23,41 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr char kSecretsName[] = "org.freedesktop.secrets";
 constexpr char kSecretsPath[] = "/org/freedesktop/secrets";
-
-// fork + exec with the given descriptors as 0, 1, 2 (and `extra` as descriptor `extra_number`); the
-// child gets SIGTERM when the starting thread ends, so a crashed test leaves no daemon behind.
-Result<int> spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int in, int out,
-                  int err, int extra = -1, int extra_number = -1) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) return Err(std::string("fork: ") + std::strerror(errno));
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (extra >= 0) {
-      if (extra == extra_number) {
-        fcntl(extra, F_SETFD, 0);
-      } else {
-        dup2(extra, extra_number);
-      }
-    }
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != extra_number) close(fd);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  return static_cast<int>(pid);
-}
 
 std::string find_program(const char* name) {
   for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin", "/usr/sbin"}) {
@@ -173,24 +135,20 @@ Status KeyringSession::start_bus() {
                            "</busconfig>\n";
   int address_pipe[2];
   if (pipe2(address_pipe, O_CLOEXEC) != 0) return Err(std::string("pipe: ") + std::strerror(errno));
-  const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
   const int log_fd = open((root_ / "bus.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   // The daemon writes its address to a descriptor that must survive exec: give it a fixed number.
   const int print_fd = 9;
-  auto pid = spawn({find_program("dbus-daemon"), "--config-file=" + config.string(), "--nofork", "--nopidfile",
-                    "--nosyslog", "--print-address=" + std::to_string(print_fd)},
-                   environment_with({}), null_fd, log_fd, log_fd, address_pipe[1], print_fd);
+  auto pid = spawn_child({find_program("dbus-daemon"), "--config-file=" + config.string(), "--nofork",
+                          "--nopidfile", "--nosyslog", "--print-address=" + std::to_string(print_fd)},
+                         environment_with({}), {.out = log_fd, .err = log_fd, .extra = address_pipe[1], .extra_number = print_fd});
   close(address_pipe[1]);
-  close(null_fd);
   close(log_fd);
   if (!pid) {
     close(address_pipe[0]);
     return Err(pid.error());
   }
   bus_pid_ = *pid;
-  std::string line;
-  char c = 0;
-  while (read(address_pipe[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+  const std::string line = read_line(address_pipe[0]);
   close(address_pipe[0]);
   if (line.empty()) return Err("dbus-daemon printed no address; see " + (root_ / "bus.log").string());
   bus_address_ = line;
@@ -201,8 +159,8 @@ Status KeyringSession::start_keyring(const std::string& password) {
   int input[2];
   if (pipe2(input, O_CLOEXEC) != 0) return Err(std::string("pipe: ") + std::strerror(errno));
   const int log_fd = open((root_ / "keyring.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  auto pid = spawn({find_program("gnome-keyring-daemon"), "--foreground", "--unlock", "--components=secrets"},
-                   environment_with(environment()), input[0], log_fd, log_fd);
+  auto pid = spawn_child({find_program("gnome-keyring-daemon"), "--foreground", "--unlock", "--components=secrets"},
+                         environment_with(environment()), {.in = input[0], .out = log_fd, .err = log_fd});
   close(input[0]);
   close(log_fd);
   if (!pid) {

@@ -1,14 +1,18 @@
 #include "tests/support/process/child_process.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
+#include <cstring>
 #include <string_view>
+#include <thread>
 
 extern char** environ;
 
@@ -69,6 +73,36 @@ Result<ChildRun> run_child(const std::vector<std::string>& argv, const std::vect
   return run;
 }
 
+Result<int> spawn_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                        const ChildDescriptors& fds) {
+  Strv args(argv);
+  Strv envp(env);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) return Err(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(fds.in >= 0 ? fds.in : null_fd, 0);
+    dup2(fds.out >= 0 ? fds.out : null_fd, 1);
+    dup2(fds.err >= 0 ? fds.err : null_fd, 2);
+    if (fds.extra >= 0) {
+      if (fds.extra == fds.extra_number) {
+        fcntl(fds.extra, F_SETFD, 0);
+      } else {
+        dup2(fds.extra, fds.extra_number);
+      }
+    }
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fds.extra < 0 || fd != fds.extra_number) close(fd);
+    }
+    execvpe(args.get()[0], args.get(), envp.get());
+    _exit(127);
+  }
+  return static_cast<int>(pid);
+}
+
 Result<RunningChild> start_child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   Strv args(argv);
   Strv envp(env);
@@ -82,12 +116,14 @@ Result<RunningChild> start_child(const std::vector<std::string>& argv, const std
   return RunningChild{pid, out};
 }
 
-std::string read_line(const RunningChild& child) {
+std::string read_line(int fd) {
   std::string line;
   char c = 0;
-  while (read(child.out_fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+  while (read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
   return line;
 }
+
+std::string read_line(const RunningChild& child) { return read_line(child.out_fd); }
 
 int wait_child(RunningChild& child) {
   int status = 0;
