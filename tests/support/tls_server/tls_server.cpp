@@ -25,15 +25,6 @@ using nlohmann::json;
 
 constexpr const char kPython[] = "/usr/bin/python3";  // the system's, not one from the user's PATH
 
-Result<std::string, std::string> make_temp_dir(const char* prefix) {
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) return Err("mkdtemp failed in " + base.string());
-  return pattern;
-}
-
 bool write_text(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".part";
   {
@@ -49,26 +40,15 @@ bool write_text(const std::string& path, const std::string& text) {
 // The process's PKI, made on first use; its folder is removed when the process ends normally.
 struct PkiHolder {
   PkiHolder() {
-    auto made = make_temp_dir("kevra-test-pki-");
-    if (!made) {
-      pki = Err(made.error());
-      return;
-    }
-    dir = *made;
+    if (dir.path().empty()) return;
     const std::string domain = build_config::kServiceDomain;
-    pki = make_test_authority(dir, "kevra-test-ca",
+    pki = make_test_authority(dir.path().string(), "kevra-test-ca",
                               {build_config::kAppHost, build_config::kSiblingHost, "*." + domain, "localhost",
                                "127.0.0.1"});
   }
-  PkiHolder(const PkiHolder&) = delete;
-  PkiHolder& operator=(const PkiHolder&) = delete;
-  ~PkiHolder() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
 
-  std::string dir;
-  Result<TestPki, std::string> pki = Err(std::string("not made"));
+  ScopedTempDir dir{"kevra-test-pki"};
+  Result<TestPki, std::string> pki = Err(std::string("cannot make a temporary directory for the test PKI"));
 };
 
 // The JSON files carry bytes as text of code points 0 to 255, one per byte (Python's "latin-1").
@@ -139,12 +119,10 @@ Result<const TestPki*, std::string> test_pki() {
 Result<std::unique_ptr<TlsServer>, std::string> TlsServer::start(const std::vector<TlsRoute>& routes, int port) {
   auto pki = test_pki();
   if (!pki) return Err(pki.error());
-  auto dir = make_temp_dir("kevra-tls-server-");
-  if (!dir) return Err(dir.error());
   std::unique_ptr<TlsServer> server(new TlsServer());
-  server->dir_ = *dir;
-  server->routes_file_ = server->dir_ + "/routes.json";
-  server->log_file_ = server->dir_ + "/requests.jsonl";
+  if (server->dir_.path().empty()) return Err(std::string("cannot make a temporary directory for the TLS server"));
+  server->routes_file_ = (server->dir_.path() / "routes.json").string();
+  server->log_file_ = (server->dir_.path() / "requests.jsonl").string();
   if (Status written = server->set_routes(routes); !written) return Err(written.error());
 
   auto child = start_child({kPython, KEVRA_TLS_SERVER_SCRIPT, "--cert", (*pki)->cert_file, "--key",
@@ -165,8 +143,6 @@ TlsServer::~TlsServer() {
     kill(child_.pid, SIGKILL);
     wait_child(child_);
   }
-  std::error_code ec;
-  if (!dir_.empty()) fs::remove_all(dir_, ec);
 }
 
 const std::string& TlsServer::ca_file() const { return test_pki().value()->ca_file; }

@@ -23,6 +23,7 @@
 #include "platform/base/result.h"
 #include "tests/support/pki/test_authority.h"
 #include "tests/support/process/child_process.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace kevra::test {
 
@@ -81,7 +82,7 @@ class TlsServer {
  private:
   TlsServer() = default;
 
-  std::string dir_;
+  ScopedTempDir dir_{"kevra-tls-server"};  // removed after the server is stopped
   std::string routes_file_;
   std::string log_file_;
   RunningChild child_;
