@@ -157,14 +157,20 @@ Result<GObjectPtr<SecretService>> connect(BoundedCall& call) {
   return service;
 }
 
+// The attributes that name the entry; they point into the given texts, which must outlive them.
+HashTablePtr entry_attributes(const std::string& service_name, const std::string& user_name) {
+  HashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
+  g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service_name.c_str()));
+  g_hash_table_insert(attributes.get(), const_cast<char*>("user"), const_cast<char*>(user_name.c_str()));
+  return attributes;
+}
+
 using Items = std::vector<GObjectPtr<SecretItem>>;
 
 // Every item of the entry, locked ones included (the search tries to unlock them first).
 Result<Items> find_items(BoundedCall& call, SecretService* service, const std::string& service_name,
                          const std::string& user_name, bool load_secrets) {
-  HashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
-  g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service_name.c_str()));
-  g_hash_table_insert(attributes.get(), const_cast<char*>("user"), const_cast<char*>(user_name.c_str()));
+  HashTablePtr attributes = entry_attributes(service_name, user_name);
   const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
                                                     (load_secrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
   auto done = call.await([&](GAsyncReadyCallback ready, gpointer data) {
@@ -245,9 +251,7 @@ class SecretServiceCredentialStore final : public CredentialStore {
     SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
 
     if (items->empty()) {
-      HashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
-      g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service_text.c_str()));
-      g_hash_table_insert(attributes.get(), const_cast<char*>("user"), const_cast<char*>(user_text.c_str()));
+      HashTablePtr attributes = entry_attributes(service_text, user_text);
       auto done = call.await([&](GAsyncReadyCallback ready, gpointer data) {
         secret_service_store(service->get(), &credential_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                              kItemLabel, value.get(), call.cancellable(), ready, data);
