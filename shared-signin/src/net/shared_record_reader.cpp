@@ -14,6 +14,7 @@ using nlohmann::json;
 // field order, which is also the order of the array form.
 enum class Slot { V, UserId, RefreshToken, UpdatedAt, Skip, Refuse };
 constexpr std::size_t kFieldCount = 4;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 Slot slot_named(const std::string& name) {
   if (name == "v") return Slot::V;
@@ -146,6 +147,8 @@ class RecordEvents final : public nlohmann::json_sax<json> {
 }  // namespace
 
 std::optional<SharedRecord> read_shared_record(std::string_view text) {
+  // The parser would skip a leading byte order mark, which strict JSON text never has.
+  if (text.starts_with(kByteOrderMark)) return std::nullopt;
   RecordEvents events;
   bool parsed = false;
   try {

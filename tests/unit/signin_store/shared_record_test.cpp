@@ -135,6 +135,7 @@ TEST(SharedRecordReader, ReadsOnlyTextsOfTheRecordsShape) {
       {"empty text", "", std::nullopt},
       {"only white space", " \n", std::nullopt},
       {"invalid UTF-8 in a string", "{" + v + "," + id + "," + tok + ",\"x\":\"\xff\"}", std::nullopt},
+      {"byte order mark before the value", "\xEF\xBB\xBF{" + v + "," + id + "," + tok + "}", std::nullopt},
       {"comment", "{" + v + "," + id + "," + tok + "}/**/", std::nullopt},
       {"cut short", "{" + v + "," + id + "," + tok, std::nullopt},
   };
