@@ -40,6 +40,8 @@ Result<json, ReplyError> read_reply(SigninReply reply) {
   if (status < 200 || status > 299) return Err(ReplyError::Unavailable);
   auto body = reply.read_body();
   if (!body) return Err(ReplyError::BadReply);
+  // The parser would skip a leading byte order mark, which strict JSON text never has.
+  if (body->starts_with("\xEF\xBB\xBF")) return Err(ReplyError::BadReply);
   json value = json::parse(*body, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return Err(ReplyError::BadReply);  // also empty text or trailing bytes
   return value;

@@ -31,6 +31,7 @@ TEST_F(SigninNetTest, ReadReplyClassifiesEveryStatusClassAndBody) {
       {200, "not json", ReplyError::BadReply},
       {200, R"({"a":1} {"b":2})", ReplyError::BadReply},
       {200, R"({"a":1)", ReplyError::BadReply},
+      {200, "\xEF\xBB\xBF{\"a\":1}", ReplyError::BadReply},
       {204, "", ReplyError::BadReply},
       {301, "", ReplyError::Unavailable},
       {401, R"({"ticket":"0123456789abcdef"})", ReplyError::Refused},
