@@ -20,6 +20,14 @@ Status with_live_window(const std::shared_ptr<WindowImpl>& impl, std::function<S
 
 GtkWindow* gtk_of(WindowImpl& w) { return GTK_WINDOW(w.window); }
 
+// A GTK window call that has no outcome of its own: done once the live window received it.
+Status with_gtk_window(const std::shared_ptr<WindowImpl>& impl, void (*gtk_call)(GtkWindow*)) {
+  return with_live_window(impl, [gtk_call](WindowImpl& w) -> Status {
+    gtk_call(gtk_of(w));
+    return {};
+  });
+}
+
 }  // namespace
 
 const std::string& Window::label() const { return impl_->label; }
@@ -36,39 +44,16 @@ Status Window::show() const {
   });
 }
 
-Status Window::close() const {
-  return with_live_window(impl_, [](WindowImpl& w) -> Status {
-    gtk_window_close(gtk_of(w));
-    return {};
-  });
-}
+Status Window::close() const { return with_gtk_window(impl_, gtk_window_close); }
 
-Status Window::set_focus() const {
-  return with_live_window(impl_, [](WindowImpl& w) -> Status {
-    gtk_window_present(gtk_of(w));
-    return {};
-  });
-}
+Status Window::set_focus() const { return with_gtk_window(impl_, gtk_window_present); }
 
-Status Window::maximize() const {
-  return with_live_window(impl_, [](WindowImpl& w) -> Status {
-    gtk_window_maximize(gtk_of(w));
-    return {};
-  });
-}
+Status Window::maximize() const { return with_gtk_window(impl_, gtk_window_maximize); }
 
-Status Window::unmaximize() const {
-  return with_live_window(impl_, [](WindowImpl& w) -> Status {
-    gtk_window_unmaximize(gtk_of(w));
-    return {};
-  });
-}
+Status Window::unmaximize() const { return with_gtk_window(impl_, gtk_window_unmaximize); }
 
 Status Window::set_fullscreen(bool on) const {
-  return with_live_window(impl_, [on](WindowImpl& w) -> Status {
-    if (on) gtk_window_fullscreen(gtk_of(w)); else gtk_window_unfullscreen(gtk_of(w));
-    return {};
-  });
+  return with_gtk_window(impl_, on ? gtk_window_fullscreen : gtk_window_unfullscreen);
 }
 
 Status Window::set_decorations(bool on) const {
