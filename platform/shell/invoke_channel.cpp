@@ -169,15 +169,13 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 
 }  // namespace
 
-InvokeOrigin invoke_origin_of(std::string_view address) {
+InvokeOrigin invoke_origin_of(const url::Url& address) {
   InvokeOrigin origin;
-  auto parsed = url::parse(address);
-  if (!parsed) return origin;
-  if (parsed->scheme == kLocalScheme && parsed->hostname() == kLocalHost) {
+  if (address.scheme == kLocalScheme && address.hostname() == kLocalHost) {
     origin.local = true;
     return origin;
   }
-  origin.address = std::move(parsed.value());
+  origin.address = address;
   return origin;
 }
 

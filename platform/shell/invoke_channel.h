@@ -3,9 +3,8 @@
 // invoke check, and reach the application's command handler.
 #pragma once
 
-#include <string_view>
-
 #include "platform/shell/acl.h"
+#include "platform/url/url.h"
 
 namespace kevra::shell {
 
@@ -15,7 +14,7 @@ struct WindowImpl;
 inline constexpr const char* kInvokeRefused = "invoke refused: only the top document of a window may call commands";
 
 // The origin of a page at `address`: local when our local scheme served it.
-InvokeOrigin invoke_origin_of(std::string_view address);
+InvokeOrigin invoke_origin_of(const url::Url& address);
 
 namespace detail {
 // Registers the channel on the window's content manager. UI thread.

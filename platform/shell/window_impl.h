@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/shell/acl.h"
@@ -41,8 +42,7 @@ struct WindowImpl {
   std::atomic<bool> closed{false};
 
   // The address is parsed once here, not on every call that asks for it.
-  void set_committed_address(std::string address);
-  std::string committed_address() const;
+  void set_committed_address(std::string_view address);
   Result<url::Url, std::string> committed_url() const;
   InvokeOrigin committed_origin() const;
 
@@ -51,7 +51,6 @@ struct WindowImpl {
 
  private:
   mutable std::mutex address_mu_;
-  std::string committed_address_;
   Result<url::Url, std::string> committed_url_ = Err(std::string("the window has no committed address yet"));
   InvokeOrigin committed_origin_;
 };

@@ -4,9 +4,9 @@
 
 #include "platform/shell/app_impl.h"
 #include "platform/shell/invoke_channel.h"
-#include "platform/url/url.h"
 #include "platform/shell/window_builder.h"
 #include "platform/shell/window_impl.h"
+#include "platform/url/url.h"
 
 namespace kevra::shell {
 namespace {
@@ -81,11 +81,10 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 }
 
 // Scheme, host and port alike: a same-document navigation never leaves its origin.
-bool same_origin(const std::string& a, const char* b) {
-  auto first = url::parse(a);
-  auto second = url::parse(b);
-  return first && second && first->scheme == second->scheme && first->host == second->host &&
-         first->port == second->port;
+bool same_origin(const Result<url::Url, std::string>& committed, const char* uri) {
+  auto other = url::parse(uri);
+  return committed && other && committed->scheme == other->scheme && committed->host == other->host &&
+         committed->port == other->port;
 }
 
 void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -94,28 +93,23 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   // navigation changes the address with nothing loading.
   if (window.load_in_flight || !window.committed_once || webkit_web_view_is_loading(view)) return;
   const char* uri = webkit_web_view_get_uri(view);
-  if (uri && same_origin(window.committed_address(), uri)) window.set_committed_address(uri);
+  if (uri && same_origin(window.committed_url(), uri)) window.set_committed_address(uri);
 }
 
 }  // namespace
 
-void WindowImpl::set_committed_address(std::string address) {
+void WindowImpl::set_committed_address(std::string_view address) {
   Result<url::Url, std::string> parsed = Err(std::string());
+  InvokeOrigin origin;
   if (auto p = url::parse(address)) {
-    parsed = std::move(p.value());
+    origin = invoke_origin_of(*p);
+    parsed = std::move(p).value();
   } else {
-    parsed = Err(std::move(p.error().message));
+    parsed = Err(std::move(p).error().message);
   }
-  InvokeOrigin origin = invoke_origin_of(address);
   std::lock_guard lock(address_mu_);
-  committed_address_ = std::move(address);
   committed_url_ = std::move(parsed);
   committed_origin_ = std::move(origin);
-}
-
-std::string WindowImpl::committed_address() const {
-  std::lock_guard lock(address_mu_);
-  return committed_address_;
 }
 
 Result<url::Url, std::string> WindowImpl::committed_url() const {
