@@ -36,19 +36,16 @@ std::string invalid_type(const Json& value, std::string_view expected) {
 
 // The value under `key`, or null when the key is absent (a payload that is no object has no keys).
 // A byte payload is the bytes-payload error.
-struct Lookup {
-  const Json* value = nullptr;  // null when absent
-};
-
-Result<Lookup, std::string> lookup(const InvokeCall& call, std::string_view key) {
+Result<const Json*, std::string> lookup(const InvokeCall& call, std::string_view key) {
   if (std::holds_alternative<std::vector<std::uint8_t>>(call.payload)) {
     return Err(invalid_args_text(call.command, key, bytes_payload_reason(call.command, key)));
   }
   const Json& args = std::get<Json>(call.payload);
-  if (!args.is_object()) return Lookup{};
+  const Json* absent = nullptr;
+  if (!args.is_object()) return absent;
   auto it = args.find(key);
-  if (it == args.end()) return Lookup{};
-  return Lookup{&*it};
+  if (it == args.end()) return absent;
+  return &*it;
 }
 
 }  // namespace
@@ -61,7 +58,7 @@ std::string invalid_args_text(std::string_view command, std::string_view key, st
 Result<std::string, std::string> required_string(const InvokeCall& call, std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return Err(std::move(found).error());
-  const Json* value = found->value;
+  const Json* value = *found;
   if (value == nullptr) return Err(invalid_args_text(call.command, key, missing_key_reason(call.command, key)));
   if (!value->is_string()) return Err(invalid_args_text(call.command, key, invalid_type(*value, "a string")));
   return value->get<std::string>();
@@ -70,7 +67,7 @@ Result<std::string, std::string> required_string(const InvokeCall& call, std::st
 Result<std::optional<std::string>, std::string> optional_string(const InvokeCall& call, std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return Err(std::move(found).error());
-  const Json* value = found->value;
+  const Json* value = *found;
   if (value == nullptr || value->is_null()) return std::optional<std::string>();
   if (!value->is_string()) return Err(invalid_args_text(call.command, key, invalid_type(*value, "a string")));
   return std::optional<std::string>(value->get<std::string>());
@@ -79,7 +76,7 @@ Result<std::optional<std::string>, std::string> optional_string(const InvokeCall
 Result<std::optional<float>, std::string> optional_f32(const InvokeCall& call, std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return Err(std::move(found).error());
-  const Json* value = found->value;
+  const Json* value = *found;
   if (value == nullptr || value->is_null()) return std::optional<float>();
   if (!value->is_number()) return Err(invalid_args_text(call.command, key, invalid_type(*value, "f32")));
   const double d = value->get<double>();
@@ -93,7 +90,7 @@ Result<std::optional<float>, std::string> optional_f32(const InvokeCall& call, s
 Result<std::optional<std::uint64_t>, std::string> optional_u64(const InvokeCall& call, std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return Err(std::move(found).error());
-  const Json* value = found->value;
+  const Json* value = *found;
   if (value == nullptr || value->is_null()) return std::optional<std::uint64_t>();
   if (value->is_number_unsigned()) return std::optional<std::uint64_t>(value->get<std::uint64_t>());
   if (value->is_number_integer()) {
