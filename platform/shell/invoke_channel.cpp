@@ -139,8 +139,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   g_object_unref(args);
 
   Reply reply = make_reply(webkit_reply, message, app->loop);
-  InvokeOrigin origin = window.committed_origin();
-  auto grants = check_invoke(app->context.authority, command, window.label, window.label, origin);
+  auto grants = check_invoke(app->context.authority, command, window.label, window.label, window.committed_origin());
   if (!grants) {
     reply.reject(std::move(grants.error()));
     return TRUE;

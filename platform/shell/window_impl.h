@@ -41,10 +41,12 @@ struct WindowImpl {
 
   std::atomic<bool> closed{false};
 
-  // The address is parsed once here, not on every call that asks for it.
+  // UI thread. The address is parsed once here, not on every call that asks for it.
   void set_committed_address(std::string_view address);
+  // Any thread.
   Result<url::Url, std::string> committed_url() const;
-  InvokeOrigin committed_origin() const;
+  // UI thread, which alone sets it: read in place by every invoke, without a lock or a copy.
+  const InvokeOrigin& committed_origin() const { return committed_origin_; }
 
   // UI thread: hands `event` to every registered handler.
   void dispatch(const WindowEvent& event);
@@ -52,7 +54,7 @@ struct WindowImpl {
  private:
   mutable std::mutex address_mu_;
   Result<url::Url, std::string> committed_url_ = Err(std::string("the window has no committed address yet"));
-  InvokeOrigin committed_origin_;
+  InvokeOrigin committed_origin_;  // UI thread
 };
 
 }  // namespace kevra::shell

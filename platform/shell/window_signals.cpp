@@ -107,19 +107,14 @@ void WindowImpl::set_committed_address(std::string_view address) {
   } else {
     parsed = Err(std::move(p).error().message);
   }
+  committed_origin_ = std::move(origin);
   std::lock_guard lock(address_mu_);
   committed_url_ = std::move(parsed);
-  committed_origin_ = std::move(origin);
 }
 
 Result<url::Url, std::string> WindowImpl::committed_url() const {
   std::lock_guard lock(address_mu_);
   return committed_url_;
-}
-
-InvokeOrigin WindowImpl::committed_origin() const {
-  std::lock_guard lock(address_mu_);
-  return committed_origin_;
 }
 
 void WindowImpl::dispatch(const WindowEvent& event) {
