@@ -1,6 +1,5 @@
 #include "platform/os/executable_path.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
