@@ -26,7 +26,9 @@ class UiLoop : public std::enable_shared_from_this<UiLoop> {
   bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
 
   // Queues `run` for the UI thread. When the loop ends before it ran, `cancel` runs instead (on the
-  // thread that ends the loop). Fails at once when the loop has ended already.
+  // thread that ends the loop). Fails at once when the loop has ended already. Posted on the UI
+  // thread itself, GLib runs the oldest queued task at once, before post returns (also before the
+  // loop runs): the order of posts is kept, but the caller must not hold a lock that `run` takes.
   Status post(std::function<void()> run, std::function<void()> cancel = {});
 
   // Runs `fn` on the UI thread and gives its outcome: inline on the UI thread, otherwise posted and
