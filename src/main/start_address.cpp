@@ -3,6 +3,7 @@
 #include "kevra/build_config.h"
 #include "platform/text/unicode.h"
 #include "platform/url/url.h"
+#include "src/main/app_host.h"
 
 namespace kevra::core {
 
@@ -14,11 +15,7 @@ std::string choose_start_address(const std::vector<std::string>& args) {
   if (!text::is_valid_utf8(candidate)) return fallback;
 
   const auto parsed = url::parse(candidate);
-  const auto builtin = url::parse(fallback);
-  if (!parsed.ok() || !builtin.ok()) return fallback;
-  if (parsed->scheme != "https") return fallback;
-  if (!parsed->host || !builtin->host) return fallback;
-  if (parsed->host->serialize() != builtin->host->serialize()) return fallback;
+  if (!parsed.ok() || !app_host() || !is_https_on_host(*parsed, *app_host())) return fallback;
   return candidate;
 }
 
