@@ -5,7 +5,7 @@ namespace kevra::context {
 Result<shell::CommandAuthority, std::string> build_command_authority() {
   shell::CommandAuthority authority;
   authority.permission_manifests = build_permission_manifests();
-  auto resolved = resolve_capability(panel_capability(), authority.permission_manifests);
+  auto resolved = build_command_grants(authority.permission_manifests);
   if (!resolved) return Err(std::move(resolved).error());
   authority.command_grants = std::move(resolved.value().grants);
   authority.command_denials = std::move(resolved.value().denials);

@@ -27,10 +27,6 @@ Capability panel_capability();
 
 // The eleven permission manifests, by key.
 std::map<std::string, shell::PermissionManifest> build_permission_manifests();
-// The resolved grants of the program's one capability; fails only on a glob or pattern that does
-// not compile (a defect of the built-in data).
-Result<shell::CommandGrantTable, std::string> build_command_grants();
-
 // The grants and denials of `capability`, resolved against `manifests`: four grants per command
 // in the order local pages, then each remote origin. Fails on a reference that names nothing, or on
 // a glob or pattern that does not compile.
@@ -38,8 +34,14 @@ struct ResolvedCapability {
   shell::CommandGrantTable grants;
   shell::CommandGrantTable denials;
 };
+
 Result<ResolvedCapability, std::string> resolve_capability(
     const Capability& capability, const std::map<std::string, shell::PermissionManifest>& manifests);
+
+// The grants (and the empty denials) of the program's one capability, resolved against the built
+// manifests; fails only on a glob or pattern that does not compile (a defect of the built-in data).
+Result<ResolvedCapability, std::string> build_command_grants(
+    const std::map<std::string, shell::PermissionManifest>& manifests);
 
 // Manifests, grants, empty denials and scope tables, app commands checked.
 Result<shell::CommandAuthority, std::string> build_command_authority();

@@ -132,10 +132,8 @@ Result<ResolvedCapability, std::string> resolve_capability(const Capability& cap
   return ResolvedCapability{std::move(grants).value(), std::move(denials).value()};
 }
 
-Result<shell::CommandGrantTable, std::string> build_command_grants() {
-  auto resolved = resolve_capability(panel_capability(), build_permission_manifests());
-  if (!resolved) return Err(std::move(resolved).error());
-  return std::move(resolved.value().grants);
+Result<ResolvedCapability, std::string> build_command_grants(const Manifests& manifests) {
+  return resolve_capability(panel_capability(), manifests);
 }
 
 }  // namespace kevra::context
