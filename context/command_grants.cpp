@@ -59,11 +59,11 @@ Status collect(const Manifests& manifests, std::string_view reference, Reach& re
   return ok_status();
 }
 
-Result<std::vector<url::LabelGlob>, std::string> compile_globs(const std::vector<std::string>& sources) {
-  std::vector<url::LabelGlob> globs;
+Result<std::vector<text::LabelGlob>, std::string> compile_globs(const std::vector<std::string>& sources) {
+  std::vector<text::LabelGlob> globs;
   globs.reserve(sources.size());
   for (const std::string& source : sources) {
-    auto glob = url::LabelGlob::compile(source);
+    auto glob = text::LabelGlob::compile(source);
     if (!glob) return Err(std::move(glob).error());
     globs.push_back(std::move(glob).value());
   }

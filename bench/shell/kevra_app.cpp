@@ -30,10 +30,10 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 int main(int argc, char** argv) {
   using namespace kevra;
   g_round_trips = argc > 1 ? std::atoi(argv[1]) : 0;
-  auto context = core::build_context_on_thread(context::make_embedded_asset_table());
+  auto context = main::build_context_on_thread(context::make_embedded_asset_table());
   if (!context) return 3;
   auto app = shell::AppBuilder()
-                 .invoke_handler(&core::invoke_handler_entry)
+                 .invoke_handler(&main::invoke_handler_entry)
                  .setup([](shell::AppHandle& handle) -> Status {
                    shell::WindowConfig config;
                    config.label = "main";

@@ -16,9 +16,9 @@ bool context_matches(const GrantContext& context, const InvokeOrigin& origin) {
   return false;
 }
 
-bool any_glob_matches(const std::vector<url::LabelGlob>& globs, std::string_view label) {
+bool any_glob_matches(const std::vector<text::LabelGlob>& globs, std::string_view label) {
   return std::any_of(globs.begin(), globs.end(),
-                     [label](const url::LabelGlob& glob) { return glob.matches(label); });
+                     [label](const text::LabelGlob& glob) { return glob.matches(label); });
 }
 
 std::string refusal(std::string_view command) {

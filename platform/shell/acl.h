@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
-#include "platform/url/label_glob.h"
+#include "platform/text/label_glob.h"
 #include "platform/url/url.h"
 #include "platform/url/url_pattern.h"
 
@@ -53,8 +53,8 @@ struct GrantContext {
 
 struct CommandGrant {
   GrantContext context;
-  std::vector<url::LabelGlob> window_globs;
-  std::vector<url::LabelGlob> webview_globs;
+  std::vector<text::LabelGlob> window_globs;
+  std::vector<text::LabelGlob> webview_globs;
   std::optional<std::uint64_t> scope_id;
 };
 

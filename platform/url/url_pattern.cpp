@@ -65,19 +65,19 @@ bool has_dot_segment(std::string_view path) {
   return false;
 }
 
-Result<std::optional<LabelGlob>, std::string> compile_component(std::string_view pattern,
+Result<std::optional<text::LabelGlob>, std::string> compile_component(std::string_view pattern,
                                                                 std::string_view text,
                                                                 std::string_view name) {
-  if (text.empty() || text == "*") return std::optional<LabelGlob>{};
+  if (text.empty() || text == "*") return std::optional<text::LabelGlob>{};
   if (!std::all_of(text.begin(), text.end(), valid_component_char)) {
     return refuse(pattern, "unsupported syntax in the " + std::string(name));
   }
-  auto glob = LabelGlob::compile(text);
+  auto glob = text::LabelGlob::compile(text);
   if (!glob) return Err(std::move(glob).error());
-  return std::optional<LabelGlob>(std::move(glob).value());
+  return std::optional<text::LabelGlob>(std::move(glob).value());
 }
 
-bool glob_allows(const std::optional<LabelGlob>& glob, std::string_view text) {
+bool glob_allows(const std::optional<text::LabelGlob>& glob, std::string_view text) {
   return !glob || glob->matches(text);
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/base/result.h"
-#include "platform/url/label_glob.h"
+#include "platform/text/label_glob.h"
 #include "platform/url/url.h"
 
 namespace kevra::url {
@@ -28,9 +28,9 @@ class UrlPattern {
   bool any_subdomain_ = false;       // the pattern began its host with "*."
   std::optional<std::uint16_t> port_;  // none: the empty port (the scheme's default only)
   // None: the component's wildcard. Otherwise a literal text with "*" wildcards.
-  std::optional<LabelGlob> pathname_;
-  std::optional<LabelGlob> search_;
-  std::optional<LabelGlob> hash_;
+  std::optional<text::LabelGlob> pathname_;
+  std::optional<text::LabelGlob> search_;
+  std::optional<text::LabelGlob> hash_;
 };
 
 }  // namespace kevra::url

@@ -2,7 +2,7 @@
 
 #include "kevra/build_config.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 const std::optional<std::string>& app_host() {
   static const std::optional<std::string> host = []() -> std::optional<std::string> {
@@ -17,4 +17,4 @@ bool is_https_on_host(const url::Url& address, const std::string& host) {
   return address.scheme == "https" && address.host && address.host->serialize() == host;
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -7,7 +7,7 @@
 
 #include "platform/url/url.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 // The built-in start address's host as the parser writes it (lower case, ASCII); nothing when that
 // address does not parse or has no host. Parsed once.
@@ -16,4 +16,4 @@ const std::optional<std::string>& app_host();
 // An https address whose host is `host` byte for byte; port, path, query and fragment are free.
 bool is_https_on_host(const url::Url& address, const std::string& host);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

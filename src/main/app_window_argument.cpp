@@ -1,7 +1,7 @@
 #include "src/main/app_host.h"
-#include "src/main/core_commands.h"
+#include "src/main/dispatcher_commands.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 Result<std::string, std::string> app_window_argument(std::string_view url) {
   const auto& host = app_host();
@@ -12,4 +12,4 @@ Result<std::string, std::string> app_window_argument(std::string_view url) {
   return address->href();
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -3,7 +3,7 @@
 #include "platform/os/process.h"
 #include "platform/text/unicode.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 std::vector<std::string> vendor_names(const std::optional<std::string>& publisher, std::string_view identifier) {
   std::vector<std::string> names;
@@ -65,4 +65,4 @@ std::string boot_language(const shell::AppSettings& settings) {
   return "";
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -9,7 +9,7 @@
 
 #include "platform/shell/app_context.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 // The vendor names to try, in order: the publisher when there is one, then the identifier's second
 // dot-separated segment when the identifier holds a dot (that segment may be empty).
@@ -26,4 +26,4 @@ std::string language_for(std::uint32_t language_id);
 // read decides. Never fails: a tool that is missing or prints no number gives "" in the end.
 std::string boot_language(const shell::AppSettings& settings);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

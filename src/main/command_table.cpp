@@ -1,59 +1,59 @@
 #include "src/main/command_table.h"
 
-#include <initializer_list>
-#include <utility>
+#include <array>
 
-namespace kevra::core {
+#include "src/main/dispatcher_commands.h"
+
+namespace kevra::main {
 
 namespace {
 
-using Entry = std::pair<std::string_view, Command>;
+constexpr auto Inline = RunKind::Inline;
+constexpr auto Async = RunKind::Async;
+constexpr auto NotHandled = RunKind::NotHandled;
 
-std::optional<Command> first_match(std::string_view name, std::initializer_list<Entry> candidates) {
-  for (const auto& [candidate, command] : candidates) {
-    if (name == candidate) return command;
+constexpr std::array<CommandEntry, 20> kCommands = {{
+    {"tts_stop", Inline, nullptr},
+    {"tts_speak", Inline, nullptr},
+    {"tts_available", Inline, nullptr},
+    {"velk_devtools", NotHandled, nullptr},
+    {"kevra_gate_open", Inline, kevra_gate_show},
+    {"kevra_gate_show", Inline, kevra_gate_show},
+    {"kevra_app_ready", Inline, kevra_app_ready},
+    {"kevra_window_ctl", Async, nullptr},
+    {"velk_set_options", NotHandled, nullptr},
+    {"kevra_open_window", Async, nullptr},
+    {"kevra_signin_mint", Async, nullptr},
+    {"kevra_update_begin", Inline, nullptr},
+    {"kevra_update_chunk", Inline, nullptr},
+    {"kevra_signin_share", Async, nullptr},
+    {"kevra_signin_state", Inline, nullptr},
+    {"kevra_signin_forget", Async, nullptr},
+    {"velk_private_window", NotHandled, nullptr},
+    {"kevra_update_install", Inline, nullptr},
+    {"kevra_open_app_window", Inline, kevra_open_app_window},
+    {"kevra_signin_forget_here", Async, nullptr},
+}};
+
+constexpr bool sorted_by_length() {
+  for (std::size_t i = 1; i < kCommands.size(); ++i) {
+    if (kCommands[i - 1].name.size() > kCommands[i].name.size()) return false;
   }
-  return std::nullopt;
+  return true;
 }
+static_assert(sorted_by_length(), "the table is grouped by name length");
 
 }  // namespace
 
-std::optional<Command> lookup_command(std::string_view name) {
-  switch (name.size()) {
-    case 8: return first_match(name, {{"tts_stop", Command::TtsStop}});
-    case 9: return first_match(name, {{"tts_speak", Command::TtsSpeak}});
-    case 13: return first_match(name, {{"tts_available", Command::TtsAvailable}});
-    case 15:
-      return first_match(name, {{"kevra_gate_open", Command::GateOpen},
-                                {"kevra_gate_show", Command::GateShow},
-                                {"kevra_app_ready", Command::AppReady}});
-    case 16: return first_match(name, {{"kevra_window_ctl", Command::WindowCtl}});
-    case 17:
-      return first_match(name, {{"kevra_open_window", Command::OpenWindow},
-                                {"kevra_signin_mint", Command::SigninMint}});
-    case 18:
-      return first_match(name, {{"kevra_update_begin", Command::UpdateBegin},
-                                {"kevra_update_chunk", Command::UpdateChunk},
-                                {"kevra_signin_share", Command::SigninShare},
-                                {"kevra_signin_state", Command::SigninState}});
-    case 19: return first_match(name, {{"kevra_signin_forget", Command::SigninForget}});
-    case 20: return first_match(name, {{"kevra_update_install", Command::UpdateInstall}});
-    case 21: return first_match(name, {{"kevra_open_app_window", Command::OpenAppWindow}});
-    case 24: return first_match(name, {{"kevra_signin_forget_here", Command::SigninForgetHere}});
-    default: return std::nullopt;
+std::span<const CommandEntry> command_table() { return kCommands; }
+
+const CommandEntry* lookup_command(std::string_view name) {
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.name.size() < name.size() || entry.run == RunKind::NotHandled) continue;
+    if (entry.name.size() > name.size()) return nullptr;  // past this length's bucket
+    if (entry.name == name) return &entry;
   }
+  return nullptr;
 }
 
-RunKind run_kind(Command command) {
-  switch (command) {
-    case Command::WindowCtl:
-    case Command::OpenWindow:
-    case Command::SigninMint:
-    case Command::SigninShare:
-    case Command::SigninForget:
-    case Command::SigninForgetHere: return RunKind::Async;
-    default: return RunKind::Inline;
-  }
-}
-
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -1,38 +1,32 @@
-// The command names the dispatcher answers, matched by length first and then byte for byte.
+// The application's command table: every name the grants cover, how its body runs and the body itself.
+// The one place a command is wired: a new command is one row here plus the file of its body.
 #pragma once
 
-#include <optional>
+#include <span>
 #include <string_view>
 
-namespace kevra::core {
+#include "platform/shell/invoke.h"
 
-enum class Command {
-  TtsStop,
-  TtsSpeak,
-  TtsAvailable,
-  GateOpen,
-  GateShow,
-  AppReady,
-  WindowCtl,
-  OpenWindow,
-  SigninMint,
-  UpdateBegin,
-  UpdateChunk,
-  SigninShare,
-  SigninState,
-  SigninForget,
-  UpdateInstall,
-  OpenAppWindow,
-  SigninForgetHere,
-};
+namespace kevra::main {
 
 // Where a command's body runs: before the dispatcher returns, or in a task of the async runtime.
-enum class RunKind { Inline, Async };
+// NotHandled names are granted to pages but answered by no body; they are never compared.
+enum class RunKind { Inline, Async, NotHandled };
 
-// The command of `name`, or nothing. Names of a length that no command has are refused without a
-// comparison; the granted names that no handler answers ("velk_...") are never compared.
-std::optional<Command> lookup_command(std::string_view name);
+// A body replies exactly once on every path. An async body runs on a worker of the async runtime.
+using CommandBody = void (*)(shell::InvokeCall&);
 
-RunKind run_kind(Command command);
+struct CommandEntry {
+  std::string_view name;
+  RunKind run;
+  CommandBody body;  // null while no body is built for the name: the shell answers "not found"
+};
 
-}  // namespace kevra::core
+// All names the grants cover, by length and, within a length, in the order they are compared.
+std::span<const CommandEntry> command_table();
+
+// The entry of `name`, or null. Only the handled names of the same length are compared, in table
+// order; a name of a length that no handled command has is refused without a comparison.
+const CommandEntry* lookup_command(std::string_view name);
+
+}  // namespace kevra::main

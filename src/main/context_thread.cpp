@@ -4,7 +4,7 @@
 
 #include "platform/os/process.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 void run_context_builder(ContextThreadClosure& closure) {
   ContextResult built = closure.builder(std::move(closure.assets));
@@ -42,4 +42,4 @@ ContextResult build_context_on_thread(shell::EmbeddedAssetTable assets, ContextB
   return std::move(*slot->result);
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -10,7 +10,7 @@
 #include "platform/base/result.h"
 #include "platform/shell/app_context.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
 // Linux keeps 15 bytes of a thread name.
@@ -44,4 +44,4 @@ void drop_context_thread_closure(ContextThreadClosure* closure);
 ContextResult build_context_on_thread(shell::EmbeddedAssetTable assets,
                                       ContextBuilder builder = &context::build_app_context);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

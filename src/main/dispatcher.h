@@ -3,11 +3,11 @@
 
 #include "platform/shell/invoke.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 // The closure registered on the shell builder; forwards to handle_invoke.
 bool invoke_handler_entry(shell::InvokeCall& call);
 // True for the handled names (after an inline reply or after starting the task); false otherwise.
 bool handle_invoke(shell::InvokeCall& call);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -1,8 +1,8 @@
 #include "platform/shell/invoke_args.h"
-#include "src/main/core_commands.h"
+#include "src/main/dispatcher_commands.h"
 #include "src/main/trusted_caller.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 void kevra_gate_show(shell::InvokeCall& call) {
   auto window = shell::calling_window(call);
@@ -20,4 +20,4 @@ void kevra_app_ready(shell::InvokeCall& call) {
   call.reply.resolve(nullptr);
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -29,16 +29,16 @@ int main(int argc, char** argv) {
   // Answers "--kevra-signin-state" / "--kevra-signout" and ends the process when one is given.
   signin::maintenance_answer(process_arguments(argc, argv));
 
-  core::apply_webkit_env_defaults();
-  std::string start_address = core::choose_start_address(process_arguments(argc, argv));
-  std::string title = core::window_title();
+  main::apply_webkit_env_defaults();
+  std::string start_address = main::choose_start_address(process_arguments(argc, argv));
+  std::string title = main::window_title();
 
   shell::AppBuilder builder;
-  builder.invoke_handler(&core::invoke_handler_entry)
-      .setup([values = core::SetupValues{std::move(title), std::move(start_address)}](
-                 shell::AppHandle& app) { return core::setup_app(app, values); });
+  builder.invoke_handler(&main::invoke_handler_entry)
+      .setup([values = main::SetupValues{std::move(title), std::move(start_address)}](
+                 shell::AppHandle& app) { return main::setup_app(app, values); });
 
-  auto built = core::build_context_on_thread(context::make_embedded_asset_table());
+  auto built = main::build_context_on_thread(context::make_embedded_asset_table());
   if (!built) os::fatal(built.error());
 
   auto app = builder.build(std::move(built).value());

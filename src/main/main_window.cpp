@@ -6,7 +6,7 @@ namespace kevra::embedded {
 extern const std::string_view kDesktopBridgeScript;
 }
 
-namespace kevra::core {
+namespace kevra::main {
 
 std::string main_window_init_script(std::string_view start_address, std::string_view boot_language) {
   std::string script = "window.__KV_PANEL_URL=" + script_string_literal(start_address) + ";\n";
@@ -28,4 +28,4 @@ shell::WindowConfig main_window_config(shell::WindowTarget target, std::string t
   return config;
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -6,7 +6,7 @@
 
 #include "platform/shell/window.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 // "window.__KV_PANEL_URL=" and "window.__KV_BOOT_LANG=" lines, then the desktop bridge script.
 std::string main_window_init_script(std::string_view start_address, std::string_view boot_language);
@@ -14,4 +14,4 @@ std::string main_window_init_script(std::string_view start_address, std::string_
 // Label "main", maximized and visible, 1280 x 800 when restored, at least 480 x 360.
 shell::WindowConfig main_window_config(shell::WindowTarget target, std::string title, std::string init_script);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -12,7 +12,7 @@ namespace kevra::embedded {
 extern const std::string_view kOfflinePageTemplate;
 }
 
-namespace kevra::core {
+namespace kevra::main {
 
 namespace {
 
@@ -119,4 +119,4 @@ void install_offline_page(WebKitWebView* view, std::string title, std::string st
                         GConnectFlags{});
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -6,7 +6,7 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 
-namespace kevra::core {
+namespace kevra::main {
 
 // "&", "<", ">" and the double quote as character references, in that order.
 std::string html_escape(std::string_view text);
@@ -21,4 +21,4 @@ std::string offline_page_html(std::string_view title, int status, std::string_vi
 // shows the offline page instead of WebKit's error page. Runs on the UI thread.
 void install_offline_page(WebKitWebView* view, std::string title, std::string start_address);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

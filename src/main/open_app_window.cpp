@@ -1,9 +1,9 @@
 #include "platform/os/executable_path.h"
 #include "platform/os/process.h"
 #include "platform/shell/invoke_args.h"
-#include "src/main/core_commands.h"
+#include "src/main/dispatcher_commands.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 void kevra_open_app_window(shell::InvokeCall& call) {
   auto url = shell::required_string(call, "url");
@@ -18,4 +18,4 @@ void kevra_open_app_window(shell::InvokeCall& call) {
   call.reply.resolve(nullptr);
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -4,7 +4,7 @@
 
 #include "platform/text/unicode.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string script_string_literal(std::string_view text) {
   return out;
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

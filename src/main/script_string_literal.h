@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kevra::core {
+namespace kevra::main {
 
 // `text` (UTF-8) as a double-quoted script string literal that reads back as the same text.
 // Backslash, double quote, tab, line feed, carriage return and NUL get their short escapes; controls,
@@ -13,4 +13,4 @@ namespace kevra::core {
 // included) stays as it is. An ill-formed UTF-8 sequence is written as U+FFFD.
 std::string script_string_literal(std::string_view text);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -11,7 +11,7 @@
 #include "src/main/window_target.h"
 #include "src/main/window_title.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 Status setup_app(shell::AppHandle& app, const SetupValues& values) {
   // Registered empty before any page exists; a value registered earlier stays.
@@ -40,4 +40,4 @@ Status setup_app(shell::AppHandle& app, const SetupValues& values) {
   return {};
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

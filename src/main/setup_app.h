@@ -6,7 +6,7 @@
 #include "platform/base/result.h"
 #include "platform/shell/app.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 // What main moves into the set-up step.
 struct SetupValues {
@@ -16,4 +16,4 @@ struct SetupValues {
 
 Status setup_app(shell::AppHandle& app, const SetupValues& values);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -5,7 +5,7 @@
 #include "platform/url/url.h"
 #include "src/main/app_host.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 std::string choose_start_address(const std::vector<std::string>& args) {
   const std::string fallback = build_config::DEFAULT_START_ADDRESS;
@@ -19,4 +19,4 @@ std::string choose_start_address(const std::vector<std::string>& args) {
   return candidate;
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -2,7 +2,7 @@
 
 #include "src/main/app_host.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 bool is_trusted_address(std::string_view label, const url::Url* current_address) {
   const auto& host = app_host();
@@ -10,4 +10,4 @@ bool is_trusted_address(std::string_view label, const url::Url* current_address)
   return is_https_on_host(*current_address, *host) && label == "main";
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

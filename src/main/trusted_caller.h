@@ -6,7 +6,7 @@
 #include "platform/shell/window.h"
 #include "platform/url/url.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 // The rule on its parts: label "main", an https address, and the built-in start address's host
 // (ports, paths and the rest are not compared). `current_address` is null when it is unknown.
@@ -18,4 +18,4 @@ inline bool is_trusted_caller(const shell::Window& window) {
   return is_trusted_address(window.label(), current ? &current.value() : nullptr);
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kevra::core {
+namespace kevra::main {
 
 struct UpdateDownload {
   std::string path;           // the installer file being written
@@ -22,4 +22,4 @@ struct UpdateSlot {
   std::optional<UpdateDownload> download;
 };
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-namespace kevra::core {
+namespace kevra::main {
 
 namespace s = web_error_status;
 
@@ -55,4 +55,4 @@ int web_error_status_for(GTlsCertificateFlags errors) {
   return s::kCertificateIsInvalid;
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

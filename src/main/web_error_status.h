@@ -5,7 +5,7 @@
 
 #include <gio/gio.h>
 
-namespace kevra::core {
+namespace kevra::main {
 
 namespace web_error_status {
 inline constexpr int kUnknown = 0;
@@ -30,4 +30,4 @@ int web_error_status_for(const GError* error);
 // The status of a load refused for its server certificate.
 int web_error_status_for(GTlsCertificateFlags errors);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace kevra::core {
+namespace kevra::main {
 
 void apply_webkit_env_defaults() {
   for (const char* name : kWebkitEnvDefaults) {
@@ -10,4 +10,4 @@ void apply_webkit_env_defaults() {
   }
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

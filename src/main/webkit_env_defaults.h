@@ -1,7 +1,7 @@
 // Environment switches of the WebKitGTK web view, set before anything of the web view exists.
 #pragma once
 
-namespace kevra::core {
+namespace kevra::main {
 
 // The variables the web view reads for its renderer; each gets "1" only when it is not set at all.
 inline constexpr const char* kWebkitEnvDefaults[] = {"WEBKIT_DISABLE_DMABUF_RENDERER",
@@ -11,4 +11,4 @@ inline constexpr const char* kWebkitEnvDefaults[] = {"WEBKIT_DISABLE_DMABUF_REND
 // one. Processes started later inherit the result.
 void apply_webkit_env_defaults();
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -2,7 +2,7 @@
 
 #include "platform/url/url.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 bool starts_with_http(std::string_view address) { return address.substr(0, 4) == "http"; }
 
@@ -13,4 +13,4 @@ Result<shell::WindowTarget, std::string> window_target_for(std::string_view wind
   return shell::WindowTarget::external_url(std::move(parsed).value());
 }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -7,7 +7,7 @@
 #include "platform/base/result.h"
 #include "platform/shell/window.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 // True when `address` begins with "http" exactly (lower case, byte for byte).
 bool starts_with_http(std::string_view address);
@@ -16,4 +16,4 @@ bool starts_with_http(std::string_view address);
 // "index.html". Fails with the parser's reason when an "http..." address does not parse.
 Result<shell::WindowTarget, std::string> window_target_for(std::string_view window_address);
 
-}  // namespace kevra::core
+}  // namespace kevra::main

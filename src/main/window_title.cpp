@@ -1,6 +1,6 @@
 #include "src/main/window_title.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 namespace {
 constexpr os::LangId kPrimaryLanguageMask = 0x3FF;
@@ -14,4 +14,4 @@ std::string window_title(os::LangId ui_language) {
 
 std::string window_title() { return window_title(os::user_default_ui_language()); }
 
-}  // namespace kevra::core
+}  // namespace kevra::main

@@ -5,7 +5,7 @@
 
 #include "platform/os/ui_language.h"
 
-namespace kevra::core {
+namespace kevra::main {
 
 // The Persian form of the product name when the primary language (low 10 bits) is Persian (0x29),
 // the Latin title otherwise.
@@ -13,4 +13,4 @@ std::string window_title(os::LangId ui_language);
 // The title for the user's interface language, asked afresh at every call.
 std::string window_title();
 
-}  // namespace kevra::core
+}  // namespace kevra::main

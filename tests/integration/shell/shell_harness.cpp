@@ -41,7 +41,7 @@ shell::AppContext test_context(const TestAssets& assets, const TestGrants& grant
   auto grant_for = [&](shell::GrantContext where) {
     shell::CommandGrant grant;
     grant.context = std::move(where);
-    for (const auto& glob : grants.window_globs) grant.window_globs.push_back(*url::LabelGlob::compile(glob));
+    for (const auto& glob : grants.window_globs) grant.window_globs.push_back(*text::LabelGlob::compile(glob));
     return grant;
   };
   for (const auto& command : grants.commands) {

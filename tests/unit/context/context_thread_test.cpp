@@ -9,7 +9,7 @@
 
 #include "context/embedded_files.h"
 
-namespace kevra::core {
+namespace kevra::main {
 namespace {
 
 // What the builder saw of the thread it ran on.
@@ -57,4 +57,4 @@ TEST(ContextThread, HandsTheBuilderFailureBackAsTheMessage) {
 }
 
 }  // namespace
-}  // namespace kevra::core
+}  // namespace kevra::main
