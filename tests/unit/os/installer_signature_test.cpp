@@ -294,6 +294,24 @@ TEST_F(InstallerSignature, DebsigVerifyWithAMatchingPolicyAgreesOnPackages) {
   }
 }
 
+TEST_F(InstallerSignature, TheProjectsSigningScriptMakesOneOriginSignatureTheCheckAccepts) {
+  const fs::path deb = copy_of(fixtures().debs.at("untrusted"), "resigned.deb");
+  const TestKey& key = *fixtures().keys.at("trusted");
+  const std::vector<std::string> argv = {KEVRA_SOURCE_DIR "/packaging/sign-deb.sh", deb.string(), key.fingerprint(),
+                                         key.home().string()};
+  // Signing an already signed package replaces its signature: there is still one.
+  auto run = test::run_child(argv, test::environment_with({}));
+  ASSERT_TRUE(run) << run.error();
+  ASSERT_EQ(run->exit_code, 0) << run->err;
+  EXPECT_EQ(reason(check(deb, fixtures().keyring)), "accepted");
+  auto again = test::run_child(argv, test::environment_with({}));
+  ASSERT_TRUE(again && again->exit_code == 0);
+  EXPECT_EQ(reason(check(deb, fixtures().keyring)), "accepted");
+  auto usage = test::run_child({argv[0]}, test::environment_with({}));
+  ASSERT_TRUE(usage);
+  EXPECT_EQ(usage->exit_code, 2);
+}
+
 TEST_F(InstallerSignature, TheProbeAppImageRecordsThatItRan) {
   // The fixture that shows, in the update command's tests, whether an AppImage was started.
   const fs::path app = copy_of(fixtures().appimages.at("trusted"), "run.AppImage");
