@@ -202,6 +202,8 @@ Status verify_detached_signature(std::string_view keyring, std::string_view sign
       return Err(engine_error("data", err));
     }
     signed_data.reset(data);
+    // GPGME's default 4 KiB copy buffer costs a round trip per 4 KiB; a pipe's 64 KiB suits large installers.
+    gpgme_data_set_flag(data, "io-buffer-size", "65536");
   } else {
     auto text = data_from_memory(bytes.text);
     if (!text) return Err(text.error());
