@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/os/openpgp_signature_packets.h"
 #include "platform/os/temp_dir.h"
 
 namespace kevra::os {
@@ -163,6 +164,7 @@ std::string reason_for(Verdict verdict) {
 }  // namespace
 
 Status verify_detached_signature(std::string_view keyring, std::string_view signature, const SignedBytes& bytes) {
+  if (Status binary = require_binary_document_signatures(signature); !binary) return binary;
   if (Status ready = init_gpgme(); !ready) return ready;
   auto home = PrivateGnupgHome::make();
   if (!home) return Err(home.error());

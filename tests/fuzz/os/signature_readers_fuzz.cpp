@@ -1,14 +1,18 @@
 // Reads arbitrary bytes as an ar archive and as an ELF file, the two containers the installer
-// signature check takes apart, and checks that whatever they accept lies inside the file.
+// signature check takes apart, and checks that whatever they accept lies inside the file; and as
+// OpenPGP signature packets, binary and armored.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/os/ar_archive.h"
 #include "platform/os/elf_sections.h"
+#include "platform/os/openpgp_signature_packets.h"
 
 namespace {
 
@@ -52,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file that claims more than it holds must fail, not read past its end.
   (void)kevra::os::read_ar_members(fd, size + 1000);
   (void)kevra::os::read_elf_sections(fd, size + 1000);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  (void)kevra::os::require_binary_document_signatures(text);
+  (void)kevra::os::require_binary_document_signatures("-----BEGIN PGP SIGNATURE-----\n\n" + std::string(text) +
+                                                      "\n-----END PGP SIGNATURE-----\n");
   return 0;
 }
