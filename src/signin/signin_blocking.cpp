@@ -42,7 +42,7 @@ SigninOutcome write_under_lock(const SigninVault& vault, std::string_view input,
 }
 
 SigninOutcome logged_write(std::string_view operation, SigninOutcome outcome) {
-  signin_log(std::string(operation) + ": " + (outcome ? "shared record written" : outcome.error().word()));
+  log_signin(std::string(operation) + ": " + (outcome ? "shared record written" : outcome.error().word()));
   return outcome;
 }
 
@@ -74,9 +74,9 @@ SigninOutcome adopt_blocking(const SigninVault& vault, std::string_view ticket) 
 SigninOutcome forget_blocking(const SigninVault& vault) {
   SigninOutcome outcome = shared_signin::shared_sign_out(vault);
   if (!outcome) {
-    signin_log("forget: " + outcome.error().word());
+    log_signin("forget: " + outcome.error().word());
   } else {
-    signin_log(*outcome ? "forget: record removed" : "forget: no record");
+    log_signin(*outcome ? "forget: record removed" : "forget: no record");
   }
   return outcome;
 }

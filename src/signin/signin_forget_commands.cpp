@@ -15,7 +15,7 @@ namespace {
 // command-line one. Failures of the clearing and the navigation change nothing.
 void sign_out_window(const shell::Window& window) {
   last_seen_signed_out_at().exchange(shared_signin::read_signed_out_at(shared_signin::vault_dir()));
-  signin_log("forget: this app clears its cookies now");
+  log_signin("forget: this app clears its cookies now");
   (void)window.clear_all_browsing_data();
   if (auto start = url::parse(build_config::DEFAULT_START_ADDRESS)) (void)window.navigate(*start);
 }

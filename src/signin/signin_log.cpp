@@ -7,17 +7,19 @@
 
 namespace kevra::signin {
 
-void signin_log(std::string_view message) {
+void log_signin(std::string_view message) {
   std::string line = "[kevra-signin] ";
-  line.append(message);
-  line.push_back('\n');
-  // One write, so that lines of several threads or shells sharing the stream never interleave.
-  std::size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    written += static_cast<std::size_t>(n);
+  line += message;
+  line += '\n';
+  // Unbuffered and whole: a log line must not wait in a buffer nor mix with another thread's.
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t written = ::write(STDERR_FILENO, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to log to: the line is dropped
+    data += written;
+    left -= static_cast<std::size_t>(written);
   }
 }
 

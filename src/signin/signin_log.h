@@ -1,11 +1,12 @@
-// The shared sign-in's log lines: one line each on standard error, behind the family's prefix.
+// The shared sign-in's log: one line on standard error per event, read by people and by tests.
 #pragma once
 
 #include <string_view>
 
 namespace kevra::signin {
 
-// Writes "[kevra-signin] ", `message` and a line feed to standard error in one write.
-void signin_log(std::string_view message);
+// Writes "[kevra-signin] ", `message` and a line feed to standard error in one write, so lines from
+// several threads never interleave.
+void log_signin(std::string_view message);
 
 }  // namespace kevra::signin
