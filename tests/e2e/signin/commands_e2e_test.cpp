@@ -1,190 +1,306 @@
-// The sign-in commands from real pages of the real program under Xvfb, against the fake service on
-// 127.0.0.1:443 in a namespace of its own: the argument errors, the trusted-caller test and what the
-// commands answer with the shared sign-in switched off (the harness's programs run with
-// KEVRA_SHARED_SIGNIN=0).
+// The sign-in commands from real pages of the real program under Xvfb, against the fake service with
+// real TLS on 127.0.0.1:443 and a real keyring on a private bus, in a namespace of the test's own:
+// every word the commands answer, the record and the vault afterwards, the log lines, the caller test
+// and the switch.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "kevra/build_config.h"
-#include "tests/support/display/test_display.h"
-#include "tests/support/e2e/sandbox.h"
+#include "tests/e2e/signin/signin_e2e_fixture.h"
 
 namespace kevra::test::e2e {
 namespace {
 
-using Json = nlohmann::json;
-
-const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
 const std::string kHost = build_config::kAppHost;
 const std::string kSibling = build_config::kSiblingHost;
-const char kLogPrefix[] = "[kevra-signin] ";
+const std::string kRunAddress = "https://" + kHost + "/app/quorvellin?run=1";
+const char kEarlier[] = R"({"v":1,"user_id":"earlier-user","refresh_token":"earlier-refresh-token","updated_at":7})";
+const char kTicket[] = "ticket-0123456789abcdef";
 
-// The fake panel. On the address with "phase=commands" it leaves a cookie and local storage behind,
-// calls the commands, reports, then calls kevra_signin_forget_here, which takes the window away; on
-// "phase=sibling" it moves the main window to the sibling host; everywhere else it calls the commands
-// and reports what it finds.
-std::string panel_page() {
+// One command call of a page: [report key, command, arguments]; a string argument "bytes" stands for
+// a byte payload.
+using Plan = std::vector<std::array<Json, 3>>;
+
+// The fake panel. Every load reports its address and what data of an earlier page it finds. On the
+// address with "run" it leaves a cookie and local storage behind (or first moves the main window to
+// `detour`), then makes the plan's calls one by one, reporting each answer, and reports "done".
+std::string panel_page(const Plan& plan, const std::string& detour) {
+  Json calls = Json::array();
+  for (const auto& c : plan) calls.push_back({c[0], c[1], c[2]});
   return R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>panel</title></head><body>panel<script>
 (async () => {
-  const call = async (name, args) => {
-    try { return {ok: await window.__KEVRA_SHELL__.invoke(name, args)}; } catch (e) { return {err: String(e)}; }
-  };
-  const phase = new URLSearchParams(location.search).get("phase");
-  if (phase === "sibling") { location.href = "https://)" + kSibling + R"(/app/sibling"; return; }
-  const out = {href: location.href, cookie: document.cookie, stored: localStorage.getItem("kv"), calls: {}};
-  const calls = [
-    ["state", "kevra_signin_state", {}],
-    ["mint", "kevra_signin_mint", {access: "page-access"}],
-    ["mint_blank", "kevra_signin_mint", {access: " \t "}],
-    ["share", "kevra_signin_share", {ticket: "ticket-0123456789abcdef"}],
-    ["share_blank", "kevra_signin_share", {ticket: ""}],
-    ["forget", "kevra_signin_forget", {}],
-    ["mint_missing", "kevra_signin_mint", {}],
-    ["mint_number", "kevra_signin_mint", {access: 5}],
-    ["share_null", "kevra_signin_share", {ticket: null}],
-    ["share_bytes", "kevra_signin_share", new Uint8Array([1, 2])],
-  ];
-  if (location.host !== ")" + kHost + R"(") calls.push(["forget_here", "kevra_signin_forget_here", {}]);
-  for (const [key, name, args] of calls) out.calls[key] = await call(name, args);
-  if (phase === "commands") {
-    document.cookie = "kv=1; max-age=3600; Secure; path=/";
-    localStorage.setItem("kv", "1");
-    out.cookie = document.cookie;
-    out.stored = localStorage.getItem("kv");
+  const post = (what) => fetch("/report", {method: "POST", body: JSON.stringify(what)});
+  await post({load: {href: location.href, cookie: document.cookie, stored: localStorage.getItem("kv")}});
+  if (!new URLSearchParams(location.search).has("run")) return;
+  const detour = )" + Json(detour).dump() + R"(;
+  if (detour && location.host !== new URL(detour).host) { location.href = detour; return; }
+  document.cookie = "kv=1; max-age=3600; secure; path=/";
+  localStorage.setItem("kv", "1");
+  for (const [key, name, args] of )" + calls.dump() + R"() {
+    const payload = args === "bytes" ? new Uint8Array([1, 2]) : args;
+    let answer;
+    try { answer = {ok: await window.__KEVRA_SHELL__.invoke(name, payload)}; } catch (e) { answer = {err: String(e)}; }
+    await post({call: key, answer});
   }
-  await fetch("/report", {method: "POST", body: JSON.stringify(out)});
-  if (phase === "commands") out.forget_here = await call("kevra_signin_forget_here", {});
-  await fetch("/report", {method: "POST", body: JSON.stringify({after_forget_here: out.forget_here})});
+  await post({done: true});
 })();
 </script></body></html>)";
 }
 
-Json routes() {
-  Json list = Json::array();
-  for (const char* path : {"/app/quorvellin", "/app/sibling"}) {
-    list.push_back({{"method", "GET"},
-                    {"path", path},
-                    {"status", 200},
-                    {"headers", {{"Content-Type", "text/html; charset=utf-8"}}},
-                    {"body", panel_page()}});
-  }
-  list.push_back({{"method", "POST"}, {"path", "/report"}, {"status", 204}});
+Json page_routes(const Plan& plan, const Json& signin_routes, const std::string& detour = "") {
+  Json list = signin_routes;
+  list.push_back(route("GET", "/app/quorvellin", 200, panel_page(plan, detour), {{"Content-Type", "text/html"}}));
+  list.push_back(route("POST", "/report", 204));
   return {{"routes", list}};
 }
 
-// The page reports that carry what a page saw (not the trailing forget_here ones), in order.
-std::vector<Json> page_reports(const FakeService& service) {
-  std::vector<Json> out;
+Json reply(int status, const std::string& body = "", double delay_body = 0) {
+  return {{"status", status}, {"body", body}, {"headers", Json::object()}, {"delay_head", 0}, {"delay_body", delay_body}};
+}
+std::string session_body(const std::string& user_id, const std::string& refresh_token) {
+  return Json{{"user", {{"id", user_id}}}, {"token", "session-access"}, {"refreshToken", refresh_token}}.dump();
+}
+const std::string kTicketBody = Json{{"ticket", kTicket}}.dump();
+
+struct PageRun {
+  std::map<std::string, Json> answers;
+  std::vector<Json> loads;
+  bool done = false;
+};
+
+PageRun page_run(const FakeService& service) {
+  PageRun run;
   for (auto& r : service.posted("/report")) {
-    if (r.contains("href")) out.push_back(std::move(r));
+    if (r.contains("call")) run.answers.emplace(r["call"].get<std::string>(), r["answer"]);
+    if (r.contains("load")) run.loads.push_back(r["load"]);
+    if (r.contains("done")) run.done = true;
   }
-  return out;
+  return run;
 }
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+Json ok(const Json& value) { return {{"ok", value}}; }
+Json err(const std::string& text) { return {{"err", text}}; }
 
 std::string frame(const std::string& key, const std::string& command) {
   return "invalid args `" + key + "` for command `" + command + "`: ";
 }
 
-// Argument errors come from the shell's decoding, before the caller is looked at: the same texts for
-// the trusted page and for any other.
-void expect_argument_errors(const Json& calls) {
-  EXPECT_EQ(calls["mint_missing"],
-            Json({{"err", frame("access", "kevra_signin_mint") + "command kevra_signin_mint missing required key access"}}));
-  EXPECT_EQ(calls["mint_number"],
-            Json({{"err", frame("access", "kevra_signin_mint") + "invalid type: integer `5`, expected a string"}}));
-  EXPECT_EQ(calls["share_null"],
-            Json({{"err", frame("ticket", "kevra_signin_share") + "invalid type: null, expected a string"}}));
-  EXPECT_EQ(calls["share_bytes"],
-            Json({{"err", frame("ticket", "kevra_signin_share") +
-                              "command kevra_signin_share expected a value for key ticket but the IPC call used a "
-                              "bytes payload"}}));
+// Argument errors come from the shell's decoding, before the caller or the switch is looked at.
+const Plan kArgumentCalls = {{"mint_missing", "kevra_signin_mint", Json::object()},
+                             {"mint_number", "kevra_signin_mint", {{"access", 5}}},
+                             {"share_null", "kevra_signin_share", {{"ticket", nullptr}}},
+                             {"share_bytes", "kevra_signin_share", "bytes"}};
+void expect_argument_errors(const std::map<std::string, Json>& answers) {
+  EXPECT_EQ(answers.at("mint_missing"),
+            err(frame("access", "kevra_signin_mint") + "command kevra_signin_mint missing required key access"));
+  EXPECT_EQ(answers.at("mint_number"),
+            err(frame("access", "kevra_signin_mint") + "invalid type: integer `5`, expected a string"));
+  EXPECT_EQ(answers.at("share_null"),
+            err(frame("ticket", "kevra_signin_share") + "invalid type: null, expected a string"));
+  EXPECT_EQ(answers.at("share_bytes"),
+            err(frame("ticket", "kevra_signin_share") +
+                "command kevra_signin_share expected a value for key ticket but the IPC call used a bytes payload"));
 }
 
-class SigninCommandsE2e : public ::testing::Test {
+Plan joined(Plan a, const Plan& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class SigninCommandsE2e : public SigninE2e {
  protected:
-  static void SetUpTestSuite() {
-    auto x = TestDisplay::start({.session_bus = true, .screen = "1280x800x24"});
-    ASSERT_TRUE(x) << x.error();
-    x_ = std::move(x).value().release();
+  // Starts the service and the program on a new vault at the run address; waits until the page made
+  // all its calls, or with `loads` until the window loaded a page that often.
+  void run_page(const Json& routes, const std::vector<std::string>& extra_env = {}, std::size_t loads = 0) {
+    vault_ = world_->new_vault(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    service_ = start_service(routes);
+    ASSERT_TRUE(service_);
+    shell_ = start_shell(vault_, {kRunAddress}, extra_env);
+    ASSERT_TRUE(shell_);
+    ASSERT_TRUE(wait_until(60, [&] {
+      const PageRun run = page_run(*service_);
+      return loads == 0 ? run.done : run.loads.size() >= loads;
+    })) << shell_->stderr_text();
   }
-  static void TearDownTestSuite() {
-    delete x_;
-    x_ = nullptr;
+  // The log lines of the commands (start-up and the watcher write theirs too).
+  static std::vector<std::string> command_log(const ShellProcess& shell) {
+    std::vector<std::string> out;
+    for (auto& line : signin_log(shell)) {
+      for (const char* kind : {"mint: ", "adopt: ", "forget: "}) {
+        if (line.rfind(kind, 0) == 0) out.push_back(line);
+      }
+    }
+    return out;
   }
-  void SetUp() override {
-    ASSERT_TRUE(x_ != nullptr);
-    ASSERT_TRUE(write_hosts(true));
-    auto service = FakeService::start(routes(), pki().value()->trusted);
-    ASSERT_TRUE(service) << service.error();
-    service_ = std::move(service).value();
-  }
-  std::unique_ptr<ShellProcess> start_shell(const std::string& start_address) {
-    auto shell = ShellProcess::start(kProgram, x_->display(), {start_address});
-    EXPECT_TRUE(shell) << shell.error();
-    return shell ? std::move(shell).value() : nullptr;
+  std::size_t signin_requests() {
+    std::size_t n = 0;
+    for (const auto& r : service_->requests()) n += r.path.rfind("/api/sso/", 0) == 0 || r.path == "/api/auth/logout";
+    return n;
   }
 
-  static TestDisplay* x_;
+  std::filesystem::path vault_;
   std::unique_ptr<FakeService> service_;
+  std::unique_ptr<ShellProcess> shell_;
 };
 
-TestDisplay* SigninCommandsE2e::x_ = nullptr;
+TEST_F(SigninCommandsE2e, TheTrustedPageGetsEveryWordOfTheServiceAndTheRecordFollows) {
+  ASSERT_TRUE(world_->put_entry(kEarlier));
+  const std::string id65(65, 'u');
+  const Json routes = {
+      route_in_turns("POST", "/api/sso/ticket",
+                     {reply(401, kTicketBody), reply(403), reply(500), reply(200, "<html>not json"),
+                      reply(200, kTicketBody, 9), reply(200, kTicketBody)}),
+      route_in_turns("POST", "/api/sso/client-session",
+                     {reply(401), reply(200, session_body(id65, "fresh-refresh-token-0123")),
+                      reply(200, session_body("user-1", "refresh-token-1")),
+                      reply(200, session_body("shared-user", "shared-refresh-token-0123")),
+                      reply(200, session_body("minted-user", "minted-refresh-token-0123"))}),
+      route("POST", "/api/auth/logout", 204)};
+  const Json mint = {{"access", "page-access"}};
+  const Plan plan = {
+      {"state_earlier", "kevra_signin_state", Json::object()},
+      {"ticket_401", "kevra_signin_mint", mint},
+      {"ticket_403", "kevra_signin_mint", mint},
+      {"ticket_500", "kevra_signin_mint", mint},
+      {"ticket_not_json", "kevra_signin_mint", mint},
+      {"ticket_late", "kevra_signin_mint", mint},
+      {"session_401", "kevra_signin_mint", mint},
+      {"user_id_of_65", "kevra_signin_mint", mint},
+      {"share_refresh_of_15", "kevra_signin_share", {{"ticket", kTicket}}},
+      {"blank_access", "kevra_signin_mint", {{"access", " \t "}}},
+      {"blank_ticket", "kevra_signin_share", {{"ticket", ""}}},
+      {"state_unchanged", "kevra_signin_state", Json::object()},
+      {"share", "kevra_signin_share", {{"ticket", kTicket}}},
+      {"state_shared", "kevra_signin_state", Json::object()},
+      {"mint", "kevra_signin_mint", {{"access", " page-access "}}},
+      {"forget", "kevra_signin_forget", Json::object()},
+      {"state_forgotten", "kevra_signin_state", Json::object()},
+      {"forget_again", "kevra_signin_forget", Json::object()},
+  };
+  run_page(page_routes(plan, routes));
+  const auto a = page_run(*service_).answers;
 
-TEST_F(SigninCommandsE2e, SwitchedOffTheTrustedPageGetsFalseAndForgetHereSignsTheWindowOut) {
-  auto shell = start_shell("https://" + kHost + "/app/quorvellin?phase=commands");
-  ASSERT_TRUE(shell);
-  // The commands page, then the built-in start address that forget_here sent the window to.
-  ASSERT_TRUE(wait_until(60, [&] { return page_reports(*service_).size() >= 2; })) << shell->stderr_text();
+  EXPECT_EQ(a.at("state_earlier"), ok({{"signed_in", true}}));
+  EXPECT_EQ(a.at("ticket_401"), err("refused"));
+  EXPECT_EQ(a.at("ticket_403"), err("refused"));
+  EXPECT_EQ(a.at("ticket_500"), err("unavailable"));
+  EXPECT_EQ(a.at("ticket_not_json"), err("bad-reply"));
+  EXPECT_EQ(a.at("ticket_late"), err("bad-reply"));
+  EXPECT_EQ(a.at("session_401"), err("refused"));
+  EXPECT_EQ(a.at("user_id_of_65"), err("no-vault"));
+  EXPECT_EQ(a.at("share_refresh_of_15"), err("no-vault"));
+  EXPECT_EQ(a.at("blank_access"), err("bad-token"));
+  EXPECT_EQ(a.at("blank_ticket"), err("bad-ticket"));
+  EXPECT_EQ(a.at("state_unchanged"), ok({{"signed_in", true}})) << "no failure touched the record";
+  EXPECT_EQ(a.at("share"), ok(true));
+  EXPECT_EQ(a.at("state_shared"), ok({{"signed_in", true}}));
+  EXPECT_EQ(a.at("mint"), ok(true));
+  EXPECT_EQ(a.at("forget"), ok(true));
+  EXPECT_EQ(a.at("state_forgotten"), ok({{"signed_in", false}}));
+  EXPECT_EQ(a.at("forget_again"), ok(false));
 
-  const auto reports = page_reports(*service_);
-  const Json& first = reports[0];
-  const Json& calls = first["calls"];
-  EXPECT_EQ(calls["state"], Json({{"ok", {{"signed_in", false}}}}));
-  EXPECT_EQ(calls["mint"], Json({{"ok", false}}));
-  EXPECT_EQ(calls["mint_blank"], Json({{"ok", false}})) << "the switch is read before the token";
-  EXPECT_EQ(calls["share"], Json({{"ok", false}}));
-  EXPECT_EQ(calls["share_blank"], Json({{"ok", false}}));
-  EXPECT_EQ(calls["forget"], Json({{"ok", false}}));
-  expect_argument_errors(calls);
-  EXPECT_EQ(first["cookie"], "kv=1") << "the page's own data was there before";
-  EXPECT_EQ(first["stored"], "1");
+  EXPECT_EQ(command_log(*shell_),
+            (std::vector<std::string>{"mint: refused", "mint: refused", "mint: unavailable", "mint: bad-reply",
+                                      "mint: bad-reply", "mint: refused", "mint: no-vault", "adopt: no-vault",
+                                      "mint: bad-token", "adopt: bad-ticket", "adopt: shared record written",
+                                      "mint: shared record written", "forget: record removed", "forget: no record"}));
 
-  // The window came back on the built-in start address, never the command-line one, with its
-  // cookies and local storage gone.
-  const Json& after = reports[1];
-  EXPECT_EQ(after["href"], build_config::DEFAULT_START_ADDRESS);
-  EXPECT_EQ(after["cookie"], "");
-  EXPECT_EQ(after["stored"], nullptr);
-
-  // The one line of the local sign-out; switched off, nothing else is logged.
-  const std::string err = shell->stderr_text();
-  EXPECT_EQ(count_of(err, kLogPrefix), 1) << err;
-  EXPECT_EQ(count_of(err, "[kevra-signin] forget: this app clears its cookies now\n"), 1) << err;
+  // Eight ticket requests (none for the blank token, none for a share), the last with the page's token
+  // untrimmed; the session requests carry the ticket.
+  const auto tickets = service_->requests_to("POST", "/api/sso/ticket");
+  ASSERT_EQ(tickets.size(), 8u);
+  EXPECT_EQ(tickets.back().header("Authorization"), "Bearer  page-access ");
+  EXPECT_EQ(tickets.back().body, R"({"panel":"velk-desktop"})");
+  const auto sessions = service_->requests_to("POST", "/api/sso/client-session");
+  ASSERT_EQ(sessions.size(), 5u);
+  EXPECT_EQ(sessions[3].body, Json({{"ticket", kTicket}}).dump());
+  // The forget signed the minted record out at the service, removed it and moved the stamp.
+  const auto logouts = service_->requests_to("POST", "/api/auth/logout");
+  ASSERT_EQ(logouts.size(), 1u);
+  EXPECT_EQ(logouts[0].body, R"({"everywhere":true,"refreshToken":"minted-refresh-token-0123"})");
+  EXPECT_EQ(world_->entry(), std::nullopt);
+  EXPECT_GT(SigninWorld::stamp(vault_), 0);
+  EXPECT_FALSE(std::filesystem::exists(vault_ / "device.lock"));
 }
 
-TEST_F(SigninCommandsE2e, APageOnTheSiblingHostInTheMainWindowGetsNo) {
-  auto shell = start_shell("https://" + kHost + "/app/quorvellin?phase=sibling");
-  ASSERT_TRUE(shell);
-  ASSERT_TRUE(wait_until(60, [&] { return !page_reports(*service_).empty(); })) << shell->stderr_text();
-  // Give forget_here time to have taken the window away, had it been allowed to.
-  ASSERT_TRUE(wait_until(20, [&] { return service_->posted("/report").size() >= 2; })) << shell->stderr_text();
+TEST_F(SigninCommandsE2e, ForgetHereSignsOutAndBringsTheWindowBackToTheBuiltInAddressWithoutItsData) {
+  ASSERT_TRUE(world_->put_entry(kEarlier));
+  // The reply goes to a page that is gone by then; the window's next load tells what happened.
+  run_page(page_routes({{"forget_here", "kevra_signin_forget_here", Json::object()}},
+                       Json::array({route("POST", "/api/auth/logout", 204)})),
+           {}, 2);
+  const auto loads = page_run(*service_).loads;
+  EXPECT_EQ(loads[1]["href"], build_config::DEFAULT_START_ADDRESS) << "the built-in address, not the command line's";
+  EXPECT_EQ(loads[1]["cookie"], "");
+  EXPECT_EQ(loads[1]["stored"], nullptr);
 
-  const auto reports = page_reports(*service_);
-  ASSERT_EQ(reports.size(), 1u) << Json(reports).dump(1);
-  EXPECT_EQ(reports[0]["href"], "https://" + kSibling + "/app/sibling");
-  const Json& calls = reports[0]["calls"];
-  for (const char* key : {"state", "mint", "mint_blank", "share", "share_blank", "forget", "forget_here"}) {
-    EXPECT_EQ(calls[key], Json({{"err", "no"}})) << key;
+  EXPECT_EQ(command_log(*shell_),
+            (std::vector<std::string>{"forget: record removed", "forget: this app clears its cookies now"}));
+  EXPECT_EQ(service_->requests_to("POST", "/api/auth/logout").size(), 1u);
+  EXPECT_EQ(world_->entry(), std::nullopt);
+  EXPECT_GT(SigninWorld::stamp(vault_), 0);
+}
+
+TEST_F(SigninCommandsE2e, SwitchedOffTheCommandsAnswerFalseAndForgetHereStillSignsTheWindowOut) {
+  ASSERT_TRUE(world_->put_entry(kEarlier));
+  const Plan plan = joined({{"state", "kevra_signin_state", Json::object()},
+                            {"mint", "kevra_signin_mint", {{"access", "page-access"}}},
+                            {"mint_blank", "kevra_signin_mint", {{"access", " "}}},
+                            {"share", "kevra_signin_share", {{"ticket", kTicket}}},
+                            {"forget", "kevra_signin_forget", Json::object()},
+                            {"forget_here", "kevra_signin_forget_here", Json::object()}},
+                           {});
+  // forget_here comes last: it takes the window away. Its answer may or may not reach the page.
+  run_page(page_routes(joined(kArgumentCalls, plan), Json::array()), {"KEVRA_SHARED_SIGNIN= 0\n"}, 2);
+  ASSERT_TRUE(wait_until(10, [&] { return page_run(*service_).answers.count("forget") == 1; }));
+  const auto run = page_run(*service_);
+  expect_argument_errors(run.answers);
+  EXPECT_EQ(run.answers.at("state"), ok({{"signed_in", false}}));
+  EXPECT_EQ(run.answers.at("mint"), ok(false));
+  EXPECT_EQ(run.answers.at("mint_blank"), ok(false)) << "the switch is read before the token";
+  EXPECT_EQ(run.answers.at("share"), ok(false));
+  EXPECT_EQ(run.answers.at("forget"), ok(false));
+  if (run.answers.count("forget_here")) {
+    EXPECT_EQ(run.answers.at("forget_here"), ok(false));
   }
-  expect_argument_errors(calls);
-  EXPECT_EQ(count_of(shell->stderr_text(), kLogPrefix), 0) << shell->stderr_text();
+
+  // A local sign-out of this window only: its data is gone and it is back on the built-in address;
+  // the shared record, the vault and the service were not touched.
+  EXPECT_EQ(run.loads.at(1)["href"], build_config::DEFAULT_START_ADDRESS);
+  EXPECT_EQ(run.loads.at(1)["cookie"], "");
+  EXPECT_EQ(run.loads.at(1)["stored"], nullptr);
+  EXPECT_EQ(signin_log(*shell_), (std::vector<std::string>{"forget: this app clears its cookies now"}));
+  EXPECT_EQ(world_->entry(), kEarlier);
+  EXPECT_EQ(signin_requests(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(vault_));
+}
+
+TEST_F(SigninCommandsE2e, APageOnTheSiblingHostInTheMainWindowGetsNoFromAllFive) {
+  ASSERT_TRUE(world_->put_entry(kEarlier));
+  const Plan plan = {{"state", "kevra_signin_state", Json::object()},
+                     {"mint", "kevra_signin_mint", {{"access", "page-access"}}},
+                     {"share", "kevra_signin_share", {{"ticket", kTicket}}},
+                     {"forget", "kevra_signin_forget", Json::object()},
+                     {"forget_here", "kevra_signin_forget_here", Json::object()}};
+  const std::string sibling = "https://" + kSibling + "/app/quorvellin?run=1";
+  const Json routes = {route("POST", "/api/sso/ticket", 200, kTicketBody),
+                       route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123")),
+                       route("POST", "/api/auth/logout", 204)};
+  run_page(page_routes(joined(kArgumentCalls, plan), routes, sibling));
+  const auto run = page_run(*service_);
+  ASSERT_EQ(run.loads.size(), 2u) << "the detour, then the sibling page, and no return to the start address";
+  EXPECT_EQ(run.loads[1]["href"], sibling);
+  expect_argument_errors(run.answers);
+  for (const char* key : {"state", "mint", "share", "forget", "forget_here"}) {
+    EXPECT_EQ(run.answers.at(key), err("no")) << key;
+  }
+  EXPECT_EQ(command_log(*shell_), std::vector<std::string>{});
+  EXPECT_EQ(world_->entry(), kEarlier);
+  EXPECT_EQ(signin_requests(), 0u);
 }
 
 }  // namespace
