@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,7 +118,11 @@ class SigninCommandsE2e : public SigninE2e {
   // Starts the service and the program on a new vault at the run address; waits until the page made
   // all its calls, or with `loads` until the window loaded a page that often.
   void run_page(const Json& routes, const std::vector<std::string>& extra_env = {}, std::size_t loads = 0) {
-    vault_ = world_->new_vault(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    shell_.reset();
+    service_.reset();  // one service on port 443 at a time
+    vault_ = world_->new_vault(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                               std::to_string(++runs_));
+    if (before_start_) before_start_(vault_);
     service_ = start_service(routes);
     ASSERT_TRUE(service_);
     shell_ = start_shell(vault_, {kRunAddress}, extra_env);
@@ -142,6 +148,8 @@ class SigninCommandsE2e : public SigninE2e {
     return n;
   }
 
+  int runs_ = 0;
+  std::function<void(const std::filesystem::path&)> before_start_;  // prepares the new vault
   std::filesystem::path vault_;
   std::unique_ptr<FakeService> service_;
   std::unique_ptr<ShellProcess> shell_;
@@ -279,7 +287,7 @@ TEST_F(SigninCommandsE2e, SwitchedOffTheCommandsAnswerFalseAndForgetHereStillSig
   EXPECT_FALSE(std::filesystem::exists(vault_));
 }
 
-TEST_F(SigninCommandsE2e, APageOnTheSiblingHostInTheMainWindowGetsNoFromAllFive) {
+TEST_F(SigninCommandsE2e, APageOnTheSiblingHostInTheMainWindowGetsNoFromAllFiveWithTheSwitchOnOrOff) {
   ASSERT_TRUE(world_->put_entry(kEarlier));
   const Plan plan = {{"state", "kevra_signin_state", Json::object()},
                      {"mint", "kevra_signin_mint", {{"access", "page-access"}}},
@@ -290,17 +298,47 @@ TEST_F(SigninCommandsE2e, APageOnTheSiblingHostInTheMainWindowGetsNoFromAllFive)
   const Json routes = {route("POST", "/api/sso/ticket", 200, kTicketBody),
                        route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123")),
                        route("POST", "/api/auth/logout", 204)};
-  run_page(page_routes(joined(kArgumentCalls, plan), routes, sibling));
-  const auto run = page_run(*service_);
-  ASSERT_EQ(run.loads.size(), 2u) << "the detour, then the sibling page, and no return to the start address";
-  EXPECT_EQ(run.loads[1]["href"], sibling);
-  expect_argument_errors(run.answers);
-  for (const char* key : {"state", "mint", "share", "forget", "forget_here"}) {
-    EXPECT_EQ(run.answers.at(key), err("no")) << key;
+  for (const char* switch_value : {"1", "0"}) {
+    SCOPED_TRACE(std::string("KEVRA_SHARED_SIGNIN=") + switch_value);
+    run_page(page_routes(joined(kArgumentCalls, plan), routes, sibling),
+             {std::string("KEVRA_SHARED_SIGNIN=") + switch_value});
+    const auto run = page_run(*service_);
+    ASSERT_EQ(run.loads.size(), 2u) << "the detour, then the sibling page, and no return to the start address";
+    EXPECT_EQ(run.loads[1]["href"], sibling);
+    expect_argument_errors(run.answers);
+    for (const char* key : {"state", "mint", "share", "forget", "forget_here"}) {
+      EXPECT_EQ(run.answers.at(key), err("no")) << key;
+    }
+    EXPECT_EQ(command_log(*shell_), std::vector<std::string>{});
+    EXPECT_EQ(world_->entry(), kEarlier);
+    EXPECT_EQ(signin_requests(), 0u);
   }
-  EXPECT_EQ(command_log(*shell_), std::vector<std::string>{});
-  EXPECT_EQ(world_->entry(), kEarlier);
+}
+
+TEST_F(SigninCommandsE2e, StateReadsWithoutTheLockWhileWritersWaitForItAndAnswerBusy) {
+  // A stored text that is no valid record ("v" 2), and another shell's fresh lock in the vault.
+  const char kVersion2[] = R"({"v":2,"user_id":"earlier-user","refresh_token":"earlier-refresh-token","updated_at":7})";
+  ASSERT_TRUE(world_->put_entry(kVersion2));
+  before_start_ = [](const std::filesystem::path& vault) {
+    std::filesystem::create_directories(vault);
+    std::filesystem::permissions(vault, std::filesystem::perms::owner_all);
+    std::ofstream(vault / "device.lock") << "1";
+  };
+  const Json routes = {route("POST", "/api/sso/ticket", 200, kTicketBody),
+                       route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123"))};
+  run_page(page_routes({{"state", "kevra_signin_state", Json::object()},
+                        {"mint", "kevra_signin_mint", {{"access", "page-access"}}},
+                        {"forget", "kevra_signin_forget", Json::object()}},
+                       routes));
+  const auto a = page_run(*service_).answers;
+  EXPECT_EQ(a.at("state"), ok({{"signed_in", false}}));
+  EXPECT_EQ(a.at("mint"), err("busy"));
+  EXPECT_EQ(a.at("forget"), err("busy"));
+  EXPECT_EQ(command_log(*shell_), (std::vector<std::string>{"mint: busy", "forget: busy"}));
+  EXPECT_EQ(world_->entry(), kVersion2) << "read, never repaired or removed";
   EXPECT_EQ(signin_requests(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(vault_ / "device.lock")) << "the other holder's lock stays";
+  EXPECT_EQ(SigninWorld::stamp(vault_), 0);
 }
 
 }  // namespace
