@@ -1,6 +1,7 @@
 #include "src/signin/signin_command_front.h"
 
 #include "platform/shell/app.h"
+#include "platform/shell/invoke_args.h"
 
 namespace kevra::signin {
 
@@ -8,6 +9,16 @@ bool admit_caller(shell::InvokeCall& call, const shell::Window& window, CallerTe
   if (trusted(window)) return true;
   call.reply.reject("no");
   return false;
+}
+
+std::optional<shell::Window> trusted_window(shell::InvokeCall& call, CallerTest trusted) {
+  auto window = shell::calling_window(call);
+  if (!window) {
+    call.reply.reject(std::move(window).error());
+    return std::nullopt;
+  }
+  if (!admit_caller(call, *window, trusted)) return std::nullopt;
+  return std::move(window).value();
 }
 
 SigninOutcome on_blocking_pool(runtime::AsyncRuntime& runtime, std::function<SigninOutcome()> body) {

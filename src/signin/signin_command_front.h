@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/runtime/async_runtime.h"
 #include "platform/shell/invoke.h"
@@ -18,6 +19,9 @@ using CallerTest = bool (*)(const shell::Window&);
 // After the shell decoded the arguments: true when `window` passes `trusted`; otherwise the call is
 // answered "no" and nothing else may happen.
 bool admit_caller(shell::InvokeCall& call, const shell::Window& window, CallerTest trusted);
+// The front of a command without arguments: the calling window once it passed `trusted`; otherwise
+// the call is answered (the shell's own text, or "no").
+std::optional<shell::Window> trusted_window(shell::InvokeCall& call, CallerTest trusted);
 
 // Runs `body` on the blocking pool of `runtime` and waits for it; a task that ended without a result
 // (it failed or was dropped) fails with "worker".

@@ -1,5 +1,4 @@
 #include "kevra/build_config.h"
-#include "platform/shell/invoke_args.h"
 #include "platform/url/url.h"
 #include "shared-signin/src/net/signout_stamp.h"
 #include "shared-signin/src/net/vault_dir.h"
@@ -29,16 +28,14 @@ SigninOutcome forget_shared(const shell::InvokeCall& call) {
 }
 
 void kevra_signin_forget(shell::InvokeCall& call, CallerTest trusted) {
-  auto window = shell::calling_window(call);
-  if (!window) return call.reply.reject(std::move(window).error());
-  if (!admit_caller(call, *window, trusted)) return;
+  auto window = trusted_window(call, trusted);
+  if (!window) return;
   reply_outcome(call, forget_shared(call));
 }
 
 void kevra_signin_forget_here(shell::InvokeCall& call, CallerTest trusted) {
-  auto window = shell::calling_window(call);
-  if (!window) return call.reply.reject(std::move(window).error());
-  if (!admit_caller(call, *window, trusted)) return;
+  auto window = trusted_window(call, trusted);
+  if (!window) return;
   const SigninOutcome removed = forget_shared(call);
   if (removed) sign_out_window(*window);
   reply_outcome(call, removed);

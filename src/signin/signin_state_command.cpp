@@ -1,4 +1,3 @@
-#include "platform/shell/invoke_args.h"
 #include "shared-signin/src/net/vault_dir.h"
 #include "src/signin/shared_record_presence.h"
 #include "src/signin/signin_commands.h"
@@ -7,9 +6,8 @@
 namespace kevra::signin {
 
 void kevra_signin_state(shell::InvokeCall& call, CallerTest trusted) {
-  auto window = shell::calling_window(call);
-  if (!window) return call.reply.reject(std::move(window).error());
-  if (!admit_caller(call, *window, trusted)) return;
+  auto window = trusted_window(call, trusted);
+  if (!window) return;
   const bool signed_in =
       shared_signin_enabled() && holds_shared_record(shared_signin::make_signin_vault(shared_signin::vault_dir()));
   call.reply.resolve(shell::Json{{"signed_in", signed_in}});
