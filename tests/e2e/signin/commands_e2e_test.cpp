@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,8 +118,11 @@ Plan joined(Plan a, const Plan& b) {
 class SigninCommandsE2e : public SigninE2e {
  protected:
   // Starts the service and the program on a new vault at the run address; waits until the page made
-  // all its calls, or with `loads` until the window loaded a page that often.
-  void run_page(const Json& routes, const std::vector<std::string>& extra_env = {}, std::size_t loads = 0) {
+  // all its calls, with `loads` until the window loaded a page that often, or with `last_call` until
+  // that call was answered (a forget moves the stamp, and this shell's own watcher then takes the
+  // window back to the start address: a forget is the last call a page gets to make).
+  void run_page(const Json& routes, const std::vector<std::string>& extra_env = {}, std::size_t loads = 0,
+                const std::string& last_call = "") {
     shell_.reset();
     service_.reset();  // one service on port 443 at a time
     vault_ = world_->new_vault(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
@@ -129,6 +134,7 @@ class SigninCommandsE2e : public SigninE2e {
     ASSERT_TRUE(shell_);
     ASSERT_TRUE(wait_until(60, [&] {
       const PageRun run = page_run(*service_);
+      if (!last_call.empty()) return run.answers.count(last_call) == 1;
       return loads == 0 ? run.done : run.loads.size() >= loads;
     })) << shell_->stderr_text();
   }
@@ -186,10 +192,8 @@ TEST_F(SigninCommandsE2e, TheTrustedPageGetsEveryWordOfTheServiceAndTheRecordFol
       {"state_shared", "kevra_signin_state", Json::object()},
       {"mint", "kevra_signin_mint", {{"access", " page-access "}}},
       {"forget", "kevra_signin_forget", Json::object()},
-      {"state_forgotten", "kevra_signin_state", Json::object()},
-      {"forget_again", "kevra_signin_forget", Json::object()},
   };
-  run_page(page_routes(plan, routes));
+  run_page(page_routes(plan, routes), {}, 0, "forget");
   const auto a = page_run(*service_).answers;
 
   EXPECT_EQ(a.at("state_earlier"), ok({{"signed_in", true}}));
@@ -208,14 +212,12 @@ TEST_F(SigninCommandsE2e, TheTrustedPageGetsEveryWordOfTheServiceAndTheRecordFol
   EXPECT_EQ(a.at("state_shared"), ok({{"signed_in", true}}));
   EXPECT_EQ(a.at("mint"), ok(true));
   EXPECT_EQ(a.at("forget"), ok(true));
-  EXPECT_EQ(a.at("state_forgotten"), ok({{"signed_in", false}}));
-  EXPECT_EQ(a.at("forget_again"), ok(false));
 
   EXPECT_EQ(command_log(*shell_),
             (std::vector<std::string>{"mint: refused", "mint: refused", "mint: unavailable", "mint: bad-reply",
                                       "mint: bad-reply", "mint: refused", "mint: no-vault", "adopt: no-vault",
                                       "mint: bad-token", "adopt: bad-ticket", "adopt: shared record written",
-                                      "mint: shared record written", "forget: record removed", "forget: no record"}));
+                                      "mint: shared record written", "forget: record removed"}));
 
   // Eight ticket requests (none for the blank token, none for a share), the last with the page's token
   // untrimmed; the session requests carry the ticket.
@@ -233,6 +235,18 @@ TEST_F(SigninCommandsE2e, TheTrustedPageGetsEveryWordOfTheServiceAndTheRecordFol
   EXPECT_EQ(world_->entry(), std::nullopt);
   EXPECT_GT(SigninWorld::stamp(vault_), 0);
   EXPECT_FALSE(std::filesystem::exists(vault_ / "device.lock"));
+
+  // With no record left: state reads signed out, and a forget answers false and still moves the stamp.
+  run_page(page_routes({{"state", "kevra_signin_state", Json::object()},
+                        {"forget", "kevra_signin_forget", Json::object()}},
+                       routes),
+           {}, 0, "forget");
+  const auto none = page_run(*service_).answers;
+  EXPECT_EQ(none.at("state"), ok({{"signed_in", false}}));
+  EXPECT_EQ(none.at("forget"), ok(false));
+  EXPECT_EQ(command_log(*shell_), std::vector<std::string>{"forget: no record"});
+  EXPECT_GT(SigninWorld::stamp(vault_), 0);
+  EXPECT_EQ(service_->requests_to("POST", "/api/auth/logout").size(), 0u);
 }
 
 TEST_F(SigninCommandsE2e, ForgetHereSignsOutAndBringsTheWindowBackToTheBuiltInAddressWithoutItsData) {
@@ -246,6 +260,9 @@ TEST_F(SigninCommandsE2e, ForgetHereSignsOutAndBringsTheWindowBackToTheBuiltInAd
   EXPECT_EQ(loads[1]["cookie"], "");
   EXPECT_EQ(loads[1]["stored"], nullptr);
 
+  // The stamp it wrote counts as seen: this shell's own watcher leaves the window alone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(page_run(*service_).loads.size(), 2u);
   EXPECT_EQ(command_log(*shell_),
             (std::vector<std::string>{"forget: record removed", "forget: this app clears its cookies now"}));
   EXPECT_EQ(service_->requests_to("POST", "/api/auth/logout").size(), 1u);
@@ -281,7 +298,7 @@ TEST_F(SigninCommandsE2e, SwitchedOffTheCommandsAnswerFalseAndForgetHereStillSig
   EXPECT_EQ(run.loads.at(1)["href"], build_config::DEFAULT_START_ADDRESS);
   EXPECT_EQ(run.loads.at(1)["cookie"], "");
   EXPECT_EQ(run.loads.at(1)["stored"], nullptr);
-  EXPECT_EQ(signin_log(*shell_), (std::vector<std::string>{"forget: this app clears its cookies now"}));
+  EXPECT_EQ(command_log(*shell_), (std::vector<std::string>{"forget: this app clears its cookies now"}));
   EXPECT_EQ(world_->entry(), kEarlier);
   EXPECT_EQ(signin_requests(), 0u);
   EXPECT_FALSE(std::filesystem::exists(vault_));
