@@ -3,6 +3,7 @@
 #include <array>
 
 #include "src/main/dispatcher_commands.h"
+#include "src/main/signin_command_bodies.h"
 
 namespace kevra::main {
 
@@ -23,16 +24,16 @@ constexpr std::array<CommandEntry, 20> kCommands = {{
     {"kevra_window_ctl", Async, nullptr},
     {"velk_set_options", NotHandled, nullptr},
     {"kevra_open_window", Async, nullptr},
-    {"kevra_signin_mint", Async, nullptr},
+    {"kevra_signin_mint", Async, signin_mint_body},
     {"kevra_update_begin", Inline, nullptr},
     {"kevra_update_chunk", Inline, nullptr},
-    {"kevra_signin_share", Async, nullptr},
-    {"kevra_signin_state", Inline, nullptr},
-    {"kevra_signin_forget", Async, nullptr},
+    {"kevra_signin_share", Async, signin_share_body},
+    {"kevra_signin_state", Inline, signin_state_body},
+    {"kevra_signin_forget", Async, signin_forget_body},
     {"velk_private_window", NotHandled, nullptr},
     {"kevra_update_install", Inline, nullptr},
     {"kevra_open_app_window", Inline, kevra_open_app_window},
-    {"kevra_signin_forget_here", Async, nullptr},
+    {"kevra_signin_forget_here", Async, signin_forget_here_body},
 }};
 
 constexpr bool sorted_by_length() {

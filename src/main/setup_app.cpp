@@ -7,9 +7,10 @@
 #include "src/main/main_window.h"
 #include "src/main/offline_page.h"
 #include "src/main/update_slot.h"
-#include "src/main/window_address.h"
 #include "src/main/window_target.h"
 #include "src/main/window_title.h"
+#include "src/signin/shared_session_start.h"
+#include "src/signin/signout_watch.h"
 
 namespace kevra::main {
 
@@ -17,7 +18,7 @@ Status setup_app(shell::AppHandle& app, const SetupValues& values) {
   // Registered empty before any page exists; a value registered earlier stays.
   app.manage(std::make_shared<UpdateSlot>());
 
-  const std::string window_address = window_address_for(values.start_address);
+  const std::string window_address = signin::shared_session_start(values.start_address);
 
   auto target = window_target_for(window_address);
   if (!target) os::fatal("invalid start address: " + target.error());
@@ -35,7 +36,7 @@ Status setup_app(shell::AppHandle& app, const SetupValues& values) {
     });
   }
 
-  // With shared sign-in on, the focus check and the sign-out watcher are installed here.
+  signin::install_signout_watch(*window, values.start_address);
 
   return {};
 }

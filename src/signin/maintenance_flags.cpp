@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shared-signin/src/net/record_store.h"
 #include "shared-signin/src/net/shared_sign_out.h"
 #include "shared-signin/src/net/signin_vault.h"
 #include "shared-signin/src/net/vault_dir.h"
+#include "src/signin/shared_record_presence.h"
 
 namespace kevra::signin {
 namespace {
@@ -28,9 +28,7 @@ bool has_flag(const std::vector<std::string>& args, std::string_view flag) {
 
 // Reads the record without the lock; a store error reads as signed out.
 Answer state_answer(const shared_signin::SigninVault& vault) {
-  auto loaded = shared_signin::load_record(vault);
-  const bool signed_in = loaded && loaded->has_value();
-  return {stdout, signed_in ? "shared sign-in: signed in\n" : "shared sign-in: signed out\n", 0};
+  return {stdout, holds_shared_record(vault) ? "shared sign-in: signed in\n" : "shared sign-in: signed out\n", 0};
 }
 
 Answer sign_out_answer(const shared_signin::SigninVault& vault) {

@@ -57,6 +57,17 @@ Result<std::string, ReplyError> mint_ticket(const SigninHttpClient& client, std:
   return *ticket;
 }
 
+Result<RefreshedTokens, ReplyError> refresh_tokens(const SigninHttpClient& client, std::string_view refresh_token) {
+  auto reply = post_json(client, "/api/auth/refresh", json::object({{"refreshToken", std::string(refresh_token)}}));
+  if (!reply) return Err(reply.error());
+  auto value = read_reply(std::move(*reply));
+  if (!value) return Err(value.error());
+  const std::string* token = string_member(*value, "token");
+  const std::string* rotated = string_member(*value, "refreshToken");
+  if (token == nullptr || rotated == nullptr) return Err(ReplyError::BadReply);
+  return RefreshedTokens{*token, *rotated};
+}
+
 Result<SessionGrant, ReplyError> exchange_ticket(const SigninHttpClient& client, std::string_view ticket) {
   auto reply = post_json(client, "/api/sso/client-session", json::object({{"ticket", std::string(ticket)}}));
   if (!reply) return Err(reply.error());

@@ -44,6 +44,17 @@ Result<std::string, ReplyError> mint_ticket(const SigninHttpClient& client, std:
 // A ticket buys a session.
 Result<SessionGrant, ReplyError> exchange_ticket(const SigninHttpClient& client, std::string_view ticket);
 
+// What a refresh gives: a fresh access token and the rotated refresh token, exactly as sent.
+struct RefreshedTokens {
+  std::string token;
+  std::string refresh_token;
+};
+
+// The refresh exchange: the stored refresh token buys a fresh access token and its own successor.
+// No Authorization header. The reply must be an object with the strings "token" and "refreshToken"
+// (other members ignored, neither checked further), else BadReply.
+Result<RefreshedTokens, ReplyError> refresh_tokens(const SigninHttpClient& client, std::string_view refresh_token);
+
 // The logout exchange: sent, and its outcome dropped (no status or body is read).
 void send_logout(const SigninHttpClient& client, std::string_view refresh_token);
 

@@ -162,8 +162,14 @@ Result<std::string, std::string> TestDisplay::window_of(pid_t pid) const {
 Status TestDisplay::ask_window_manager(pid_t pid, const std::vector<std::string>& request) const {
   auto id = window_of(pid);
   if (!id) return Err(id.error());
-  std::vector<std::string> argv = {"/usr/bin/wmctrl", "-i", "-r", *id};
-  argv.insert(argv.end(), request.begin(), request.end());
+  std::vector<std::string> argv = {"/usr/bin/wmctrl", "-i"};
+  // "-a" names the window to activate itself; the other requests act on the window "-r" names.
+  if (request.size() == 1 && request[0] == "-a") {
+    argv.insert(argv.end(), {"-a", *id});
+  } else {
+    argv.insert(argv.end(), {"-r", *id});
+    argv.insert(argv.end(), request.begin(), request.end());
+  }
   auto done = run_child(argv, environment_with({"DISPLAY=" + display_}));
   if (!done) return Err("wmctrl: " + done.error());
   if (done->exit_code != 0) return Err("wmctrl failed: " + done->err);
@@ -173,6 +179,8 @@ Status TestDisplay::ask_window_manager(pid_t pid, const std::vector<std::string>
 Status TestDisplay::unmaximize_window(pid_t pid) const {
   return ask_window_manager(pid, {"-b", "remove,maximized_vert,maximized_horz"});
 }
+
+Status TestDisplay::activate_window(pid_t pid) const { return ask_window_manager(pid, {"-a"}); }
 
 Status TestDisplay::resize_window(pid_t pid, int width, int height) const {
   return ask_window_manager(pid, {"-e", "0,-1,-1," + std::to_string(width) + "," + std::to_string(height)});

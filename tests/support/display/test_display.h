@@ -42,6 +42,8 @@ class TestDisplay {
   // hints, its minimum size among them).
   Status unmaximize_window(pid_t pid) const;
   Status resize_window(pid_t pid, int width, int height) const;
+  // With the window manager: raises the top-level window of process `pid` and gives it the focus.
+  Status activate_window(pid_t pid) const;
 
  private:
   TestDisplay() = default;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -110,12 +111,12 @@ Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohm
                                                                      bool plain_http) {
   static int count = 0;
   const std::string name = "service-" + std::to_string(++count);
-  const fs::path routes_file = g_work_dir / (name + "-routes.json");
-  std::ofstream(routes_file) << routes.dump();
   auto service = std::unique_ptr<FakeService>(new FakeService());
+  service->routes_file_ = g_work_dir / (name + "-routes.json");
+  if (Status written = service->set_routes(routes); !written) return Err(written.error());
   service->log_ = g_work_dir / (name + "-requests.jsonl");
   std::vector<std::string> argv = {"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert_file,
-                                   "--key", certificates.key_file, "--routes", routes_file.string(),
+                                   "--key", certificates.key_file, "--routes", service->routes_file_.string(),
                                    "--log", service->log_.string(), "--host", "127.0.0.1", "--port", "443"};
   if (plain_http) argv.insert(argv.end(), {"--plain-port", "80"});
   service->pid_ = spawn_logged(argv, g_work_dir / (name + ".log"));
@@ -134,28 +135,83 @@ void FakeService::stop() {
   pid_ = -1;
 }
 
+Status FakeService::set_routes(const nlohmann::json& routes) {
+  // The server reads the file at every request: a rename makes it see the old or the new one whole.
+  const fs::path part = routes_file_.string() + ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    out << routes.dump();
+    if (!out.flush()) return Err("cannot write the routes of the fake service");
+  }
+  std::error_code ec;
+  fs::rename(part, routes_file_, ec);
+  if (ec) return Err("cannot write the routes of the fake service: " + ec.message());
+  return {};
+}
+
 std::vector<Request> FakeService::requests() const {
   std::vector<Request> out;
   std::istringstream lines(read_file_text(log_));
   for (std::string line; std::getline(lines, line);) {
     auto entry = nlohmann::json::parse(line, nullptr, false);
     if (entry.is_discarded()) continue;  // a line still being written
-    out.push_back({entry.value("method", ""), entry.value("path", ""), entry.value("body", "")});
+    Request request{entry.value("method", ""), entry.value("path", ""), entry.value("body", ""), {}};
+    for (const auto& pair : entry.value("headers", nlohmann::json::array())) {
+      if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
+        request.headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+      }
+    }
+    out.push_back(std::move(request));
   }
   return out;
+}
+
+std::vector<Request> FakeService::requests_to(const std::string& method, const std::string& path) const {
+  std::vector<Request> out;
+  for (auto& r : requests()) {
+    if (r.method == method && r.path.substr(0, r.path.find('?')) == path) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::optional<std::string> Request::header(const std::string& name) const {
+  const auto lower = [](std::string text) {
+    for (auto& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+  };
+  for (const auto& [key, value] : headers) {
+    if (lower(key) == lower(name)) return value;
+  }
+  return std::nullopt;
+}
+
+nlohmann::json route(const std::string& method, const std::string& path, int status, const std::string& body,
+                     const nlohmann::json& headers) {
+  return {{"method", method}, {"path", path}, {"status", status}, {"body", body}, {"headers", headers}};
+}
+
+nlohmann::json route_in_turns(const std::string& method, const std::string& path, const nlohmann::json& replies) {
+  return {{"method", method}, {"path", path}, {"replies", replies}};
 }
 
 Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std::string& program,
                                                                        const std::string& display,
                                                                        const std::vector<std::string>& args) {
+  return start(program, display, ShellOptions{.args = args, .environment = {}});
+}
+
+Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std::string& program,
+                                                                       const std::string& display,
+                                                                       const ShellOptions& options) {
   static int count = 0;
   const fs::path home = g_work_dir / ("home-" + std::to_string(++count));
   for (const char* sub : {"config", "cache", "data", "runtime"}) fs::create_directories(home / sub);
   fs::permissions(home / "runtime", fs::perms::owner_all);
   auto process = std::unique_ptr<ShellProcess>(new ShellProcess());
+  process->home_ = home;
   process->stderr_file_ = home / "output.log";
   std::vector<std::string> argv = {program};
-  argv.insert(argv.end(), args.begin(), args.end());
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
   process->pid_ = spawn_logged(argv, process->stderr_file_, [&] {
     ::setpgid(0, 0);
     ::setenv("DISPLAY", display.c_str(), 1);
@@ -166,15 +222,32 @@ Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std
     ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
     ::setenv("KEVRA_SIGNIN_DIR", (home / "signin").c_str(), 1);
     ::setenv("KEVRA_SHARED_SIGNIN", "0", 1);
+    for (const auto& entry : options.environment) {
+      const auto eq = entry.find('=');
+      if (eq == std::string::npos) {
+        ::unsetenv(entry.c_str());
+      } else {
+        ::setenv(entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, 1);
+      }
+    }
   });
   ::setpgid(process->pid_, process->pid_);  // also from here, so the group exists before we return
   return process;
+}
+
+bool ShellProcess::exited() {
+  if (!reaped_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+  return reaped_;
 }
 
 ShellProcess::~ShellProcess() {
   if (pid_ <= 0) return;
   // The group: the program, its web processes and any copy it started.
   ::kill(-pid_, SIGTERM);
+  if (reaped_) {
+    ::kill(-pid_, SIGKILL);
+    return;
+  }
   bool reaped = false;
   for (int i = 0; i < 30 && !reaped; ++i) {
     reaped = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
@@ -193,6 +266,15 @@ std::vector<nlohmann::json> FakeService::posted(const std::string& path) const {
 }
 
 std::string ShellProcess::stderr_text() const { return read_file_text(stderr_file_); }
+
+std::vector<std::string> ShellProcess::stderr_lines(const std::string& prefix) const {
+  std::vector<std::string> out;
+  std::istringstream lines(stderr_text());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  }
+  return out;
+}
 
 bool wait_until(double seconds, const std::function<bool()>& ready) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -55,9 +55,21 @@ Result<const Pki*, std::string> pki();
 
 struct Request {
   std::string method;
-  std::string path;
+  std::string path;  // with the query
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // as received
+
+  // The first header of that name (ASCII case-insensitive), if any.
+  std::optional<std::string> header(const std::string& name) const;
 };
+
+// One route of the fake service answering `method` ("*": any) on `path` with a status and a body
+// (UTF-8 text), and `headers`.
+nlohmann::json route(const std::string& method, const std::string& path, int status, const std::string& body = "",
+                     const nlohmann::json& headers = nlohmann::json::object());
+// A route whose replies come in turn (each like route()'s: status, body, headers, delay_head,
+// delay_body); the last one repeats.
+nlohmann::json route_in_turns(const std::string& method, const std::string& path, const nlohmann::json& replies);
 
 // The scripted HTTPS service (tests/support/tls_server) on 127.0.0.1:443, with `plain_http` also plain
 // HTTP on port 80; stopped when dropped or by stop(). Routes are JSON as that server reads them:
@@ -72,7 +84,12 @@ class FakeService {
   FakeService& operator=(const FakeService&) = delete;
 
   void stop();
+  // Replaces the routes; requests that arrive afterwards see the new ones.
+  Status set_routes(const nlohmann::json& routes);
+  // Every request received so far, in arrival order (the request log).
   std::vector<Request> requests() const;
+  // Those with this method and path (the path compared without its query).
+  std::vector<Request> requests_to(const std::string& method, const std::string& path) const;
   // The bodies posted to `path`, as JSON (discarded values for bodies that are none), in order.
   std::vector<nlohmann::json> posted(const std::string& path) const;
 
@@ -80,6 +97,16 @@ class FakeService {
   FakeService() = default;
   pid_t pid_ = -1;
   fs::path log_;
+  fs::path routes_file_;
+};
+
+// What a program under test is started with besides its display.
+struct ShellOptions {
+  std::vector<std::string> args;
+  // Laid over the program's environment last: "NAME=value", or "NAME" alone to remove it. By default
+  // the program gets a home of its own (its own web data), its own vault directory and
+  // KEVRA_SHARED_SIGNIN=0; SigninWorld::shell_environment() turns the shared sign-in on.
+  std::vector<std::string> environment;
 };
 
 // The program under test in a process group of its own (copies it starts join the group); the group
@@ -89,16 +116,29 @@ class ShellProcess {
   static Result<std::unique_ptr<ShellProcess>, std::string> start(const std::string& program,
                                                                   const std::string& display,
                                                                   const std::vector<std::string>& args = {});
+  static Result<std::unique_ptr<ShellProcess>, std::string> start(const std::string& program,
+                                                                  const std::string& display,
+                                                                  const ShellOptions& options);
   ~ShellProcess();
   ShellProcess(const ShellProcess&) = delete;
   ShellProcess& operator=(const ShellProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // Its home: config/, cache/, data/ (the web data lives below these) and runtime/.
+  const fs::path& home() const { return home_; }
   std::string stderr_text() const;
+  // The lines of standard error that start with `prefix`, in order, each without its line feed.
+  std::vector<std::string> stderr_lines(const std::string& prefix) const;
+  // Whether the process has ended (it is reaped then); the exit status is `exit_status()`.
+  bool exited();
+  int exit_status() const { return status_; }
 
  private:
   ShellProcess() = default;
   pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  fs::path home_;
   fs::path stderr_file_;
 };
 

@@ -138,6 +138,50 @@ TEST_F(SigninNetTest, ExchangeTicketReadsTheSessionGrant) {
   EXPECT_FALSE(requests[0].header("Authorization").has_value());
 }
 
+TEST_F(SigninNetTest, RefreshTradesTheRefreshTokenForBothTokens) {
+  struct Case {
+    std::string body;
+    std::optional<RefreshedTokens> tokens;  // none: BadReply
+  };
+  const std::vector<Case> cases = {
+      {R"({"other":1,"refreshToken":"rotated","token":"fresh"})", RefreshedTokens{"fresh", "rotated"}},
+      {R"({"token":"","refreshToken":"x"})", RefreshedTokens{"", "x"}},  // no length or content test here
+      {R"({"token":"fresh"})", std::nullopt},
+      {R"({"refreshToken":"rotated"})", std::nullopt},
+      {R"({"token":5,"refreshToken":"rotated"})", std::nullopt},
+      {R"({"token":"fresh","refreshToken":null})", std::nullopt},
+      {R"([{"token":"fresh","refreshToken":"rotated"}])", std::nullopt},
+      {"not json", std::nullopt},
+  };
+  const auto http = client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    serve({TlsRoute::reply("/api/auth/refresh", 200, c.body)});
+    auto tokens = refresh_tokens(*http, "refresh-token-0001");
+    if (c.tokens) {
+      ASSERT_TRUE(tokens.ok());
+      EXPECT_EQ(tokens->token, c.tokens->token);
+      EXPECT_EQ(tokens->refresh_token, c.tokens->refresh_token);
+    } else {
+      ASSERT_FALSE(tokens.ok());
+      EXPECT_EQ(tokens.error(), ReplyError::BadReply);
+    }
+  }
+  const auto requests = server().requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].path, "/api/auth/refresh");
+  EXPECT_EQ(requests[0].body, R"({"refreshToken":"refresh-token-0001"})");
+  EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+  EXPECT_FALSE(requests[0].header("Authorization").has_value());
+
+  for (int status : {401, 403}) {
+    serve({TlsRoute::reply("/api/auth/refresh", status, R"({"token":"a","refreshToken":"r"})")});
+    auto refused = refresh_tokens(*http, "refresh-token-0001");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), ReplyError::Refused);
+  }
+}
+
 TEST_F(SigninNetTest, ExchangeFailuresPassOnTheReplyClass) {
   const auto http = client();
   serve({TlsRoute::reply("/api/sso/client-session", 403, R"({"user":{"id":"u"},"token":"","refreshToken":""})"),

@@ -1,0 +1,23 @@
+#include "src/signin/signed_out_check.h"
+
+#include "platform/url/url.h"
+#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/net/vault_dir.h"
+#include "src/signin/signin_log.h"
+#include "src/signin/signin_switch.h"
+
+namespace kevra::signin {
+
+bool check_signed_out_elsewhere(const shell::Window& main_window, std::string_view start_address) {
+  // The directory is looked up each time, as every other shell of the family does.
+  const auto stamp = shared_signin::read_signed_out_at(shared_signin::vault_dir());
+  if (stamp > last_seen_signed_out_at().load()) {
+    last_seen_signed_out_at().exchange(stamp);
+    log_signin("signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
+    (void)main_window.clear_all_browsing_data();  // the navigation below happens either way
+    if (auto address = url::parse(start_address)) return main_window.navigate(*address).ok();
+  }
+  return main_window.current_url().ok();
+}
+
+}  // namespace kevra::signin

@@ -1,0 +1,44 @@
+#include "kevra/build_config.h"
+#include "platform/url/url.h"
+#include "shared-signin/src/net/signout_stamp.h"
+#include "shared-signin/src/net/vault_dir.h"
+#include "src/signin/signin_commands.h"
+#include "src/signin/signin_log.h"
+#include "src/signin/signin_switch.h"
+
+namespace kevra::signin {
+namespace {
+
+// This window's own sign-out: the stamp just written counts as seen (so this process's watcher does
+// not react to it), the web data goes and the window returns to the built-in start address, never a
+// command-line one. Failures of the clearing and the navigation change nothing.
+void sign_out_window(const shell::Window& window) {
+  last_seen_signed_out_at().exchange(shared_signin::read_signed_out_at(shared_signin::vault_dir()));
+  log_signin("forget: this app clears its cookies now");
+  (void)window.clear_all_browsing_data();
+  if (auto start = url::parse(build_config::DEFAULT_START_ADDRESS)) (void)window.navigate(*start);
+}
+
+}  // namespace
+
+SigninOutcome forget_shared(const shell::InvokeCall& call) {
+  if (!shared_signin_enabled()) return false;
+  auto dir = shared_signin::vault_dir();
+  return on_blocking_pool(call, [dir = std::move(dir)] { return forget_blocking(dir); });
+}
+
+void kevra_signin_forget(shell::InvokeCall& call, CallerTest trusted) {
+  auto window = trusted_window(call, trusted);
+  if (!window) return;
+  reply_outcome(call, forget_shared(call));
+}
+
+void kevra_signin_forget_here(shell::InvokeCall& call, CallerTest trusted) {
+  auto window = trusted_window(call, trusted);
+  if (!window) return;
+  const SigninOutcome removed = forget_shared(call);
+  if (removed) sign_out_window(*window);
+  reply_outcome(call, removed);
+}
+
+}  // namespace kevra::signin

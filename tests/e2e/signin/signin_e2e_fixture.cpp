@@ -1,0 +1,88 @@
+#include "tests/e2e/signin/signin_e2e_fixture.h"
+
+namespace kevra::test::e2e {
+
+TestDisplay* SigninE2e::display_ = nullptr;
+SigninWorld* SigninE2e::world_ = nullptr;
+
+namespace {
+
+// Reports what it was loaded with, then sets a cookie of its own, which a later load sees unless the
+// web data was cleared in between.
+const char kPanelPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>panel</title></head>
+<body>panel<script>
+(async () => {
+  const out = {href: location.href, panel_url: window.__KV_PANEL_URL, cookie: document.cookie};
+  document.cookie = "kv_seen=1; path=/; max-age=3600; secure";
+  await fetch("/report", {method: "POST", body: JSON.stringify(out)});
+})();
+</script></body></html>)";
+
+}  // namespace
+
+Json panel_routes(const Json& extra) {
+  Json list = extra;
+  const Json html = {{"Content-Type", "text/html; charset=utf-8"}};
+  list.push_back(route("GET", "/app/quorvellin", 200, kPanelPage, html));
+  list.push_back(route("POST", "/report", 204));
+  list.push_back(route("GET", "/api/sso/session", 302, "",
+                       {{"Location", "/app/quorvellin?standalone=1&sv=1.0.0.13"},
+                        {"Set-Cookie", "kv_session=1; Path=/; Max-Age=3600; Secure"}}));
+  return {{"routes", list}};
+}
+
+std::vector<Json> page_loads(const FakeService& service) { return service.posted("/report"); }
+
+std::vector<Json> page_loads_at(const FakeService& service, const std::string& href) {
+  std::vector<Json> out;
+  for (auto& load : page_loads(service)) {
+    if (load.value("href", "") == href) out.push_back(std::move(load));
+  }
+  return out;
+}
+
+void SigninE2e::SetUpTestSuite() {
+  auto display = TestDisplay::start({.session_bus = true, .screen = "1280x800x24", .window_manager = true});
+  ASSERT_TRUE(display) << display.error();
+  display_ = std::move(display).value().release();
+  auto world = SigninWorld::start();
+  ASSERT_TRUE(world) << world.error();
+  world_ = std::move(world).value().release();
+}
+
+void SigninE2e::TearDownTestSuite() {
+  delete world_;
+  world_ = nullptr;
+  delete display_;
+  display_ = nullptr;
+}
+
+void SigninE2e::SetUp() {
+  ASSERT_TRUE(display_ != nullptr && world_ != nullptr);
+  ASSERT_TRUE(write_hosts(true));
+  ASSERT_TRUE(world_->delete_entry());
+}
+
+std::unique_ptr<FakeService> SigninE2e::start_service(const Json& routes) {
+  auto service = FakeService::start(routes, pki().value()->trusted);
+  EXPECT_TRUE(service) << service.error();
+  return service ? std::move(service).value() : nullptr;
+}
+
+std::unique_ptr<ShellProcess> SigninE2e::start_shell(const std::filesystem::path& vault,
+                                                     const std::vector<std::string>& args,
+                                                     const std::vector<std::string>& extra_env) {
+  std::vector<std::string> env = world_->shell_environment(vault);
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  auto shell = ShellProcess::start(kProgram, display_->display(), ShellOptions{.args = args, .environment = env});
+  EXPECT_TRUE(shell) << shell.error();
+  return shell ? std::move(shell).value() : nullptr;
+}
+
+std::vector<std::string> SigninE2e::signin_log(const ShellProcess& shell) {
+  std::vector<std::string> out;
+  for (auto& line : shell.stderr_lines(kLogPrefix)) out.push_back(line.substr(sizeof(kLogPrefix) - 1));
+  return out;
+}
+
+}  // namespace kevra::test::e2e

@@ -1,0 +1,54 @@
+// What the shared sign-in's end-to-end tests share: one display with a window manager and one real
+// keyring for the whole program, the fake panel page that reports every load, and the program started
+// on a vault of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/display/test_display.h"
+#include "tests/support/e2e/sandbox.h"
+#include "tests/support/e2e/signin_world.h"
+
+namespace kevra::test::e2e {
+
+using Json = nlohmann::json;
+
+inline const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
+inline constexpr char kLogPrefix[] = "[kevra-signin] ";
+
+// The panel page's routes (its start address and any other path under /app), the report sink, the
+// service's session page (a redirect to the panel that sets a session cookie), and `extra` before
+// them all.
+Json panel_routes(const Json& extra = Json::array());
+
+// Every load of the panel page, in order: {href, panel_url, cookie} (cookie as the page saw it before
+// setting its own "kv_seen" cookie).
+std::vector<Json> page_loads(const FakeService& service);
+// The loads whose address is `href`.
+std::vector<Json> page_loads_at(const FakeService& service, const std::string& href);
+
+class SigninE2e : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+
+  std::unique_ptr<FakeService> start_service(const Json& routes);
+  // The program on `vault`, shared sign-in on unless `extra_env` says otherwise.
+  std::unique_ptr<ShellProcess> start_shell(const std::filesystem::path& vault, const std::vector<std::string>& args = {},
+                                            const std::vector<std::string>& extra_env = {});
+  // The lines the program wrote with the sign-in prefix, without it.
+  static std::vector<std::string> signin_log(const ShellProcess& shell);
+
+  static TestDisplay* display_;
+  static SigninWorld* world_;
+};
+
+}  // namespace kevra::test::e2e
