@@ -3,6 +3,8 @@
 #include <array>
 
 #include "src/main/dispatcher_commands.h"
+#include "src/main/open_window_command.h"
+#include "src/main/window_ctl_command.h"
 
 namespace kevra::main {
 
@@ -20,9 +22,9 @@ constexpr std::array<CommandEntry, 20> kCommands = {{
     {"kevra_gate_open", Inline, kevra_gate_show},
     {"kevra_gate_show", Inline, kevra_gate_show},
     {"kevra_app_ready", Inline, kevra_app_ready},
-    {"kevra_window_ctl", Async, nullptr},
+    {"kevra_window_ctl", Async, kevra_window_ctl},
     {"velk_set_options", NotHandled, nullptr},
-    {"kevra_open_window", Async, nullptr},
+    {"kevra_open_window", Async, kevra_open_window},
     {"kevra_signin_mint", Async, nullptr},
     {"kevra_update_begin", Inline, nullptr},
     {"kevra_update_chunk", Inline, nullptr},

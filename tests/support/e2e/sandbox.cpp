@@ -114,6 +114,7 @@ Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohm
   std::ofstream(routes_file) << routes.dump();
   auto service = std::unique_ptr<FakeService>(new FakeService());
   service->log_ = g_work_dir / (name + "-requests.jsonl");
+  service->routes_file_ = routes_file;
   std::vector<std::string> argv = {"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert_file,
                                    "--key", certificates.key_file, "--routes", routes_file.string(),
                                    "--log", service->log_.string(), "--host", "127.0.0.1", "--port", "443"};
@@ -132,6 +133,20 @@ void FakeService::stop() {
   int pid = pid_;
   stop_child(pid);
   pid_ = -1;
+}
+
+Status FakeService::set_routes(const nlohmann::json& routes) {
+  // Written aside and renamed over, so a request never reads half a file.
+  const fs::path next = routes_file_.string() + ".next";
+  {
+    std::ofstream out(next, std::ios::trunc);
+    out << routes.dump();
+    if (!out) return Err("cannot write " + next.string());
+  }
+  std::error_code ec;
+  fs::rename(next, routes_file_, ec);
+  if (ec) return Err("cannot replace the routes: " + ec.message());
+  return {};
 }
 
 std::vector<Request> FakeService::requests() const {
@@ -171,8 +186,23 @@ Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std
   return process;
 }
 
+std::optional<int> ShellProcess::wait_exit(double seconds) {
+  if (exit_code_ || pid_ <= 0) return exit_code_;
+  wait_until(seconds, [&] {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  });
+  return exit_code_;
+}
+
 ShellProcess::~ShellProcess() {
   if (pid_ <= 0) return;
+  if (exit_code_) {
+    ::kill(-pid_, SIGKILL);  // the program is gone; what is left of its group
+    return;
+  }
   // The group: the program, its web processes and any copy it started.
   ::kill(-pid_, SIGTERM);
   bool reaped = false;

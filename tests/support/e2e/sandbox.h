@@ -72,6 +72,8 @@ class FakeService {
   FakeService& operator=(const FakeService&) = delete;
 
   void stop();
+  // Replaces the routes; the server reads them afresh for every request (the file is swapped whole).
+  Status set_routes(const nlohmann::json& routes);
   std::vector<Request> requests() const;
   // The bodies posted to `path`, as JSON (discarded values for bodies that are none), in order.
   std::vector<nlohmann::json> posted(const std::string& path) const;
@@ -80,6 +82,7 @@ class FakeService {
   FakeService() = default;
   pid_t pid_ = -1;
   fs::path log_;
+  fs::path routes_file_;
 };
 
 // The program under test in a process group of its own (copies it starts join the group); the group
@@ -95,10 +98,14 @@ class ShellProcess {
 
   pid_t pid() const { return pid_; }
   std::string stderr_text() const;
+  // Waits up to `seconds` for the program to end; gives its exit code (-1 when a signal ended it), or
+  // nothing while it runs.
+  std::optional<int> wait_exit(double seconds);
 
  private:
   ShellProcess() = default;
   pid_t pid_ = -1;
+  std::optional<int> exit_code_;
   fs::path stderr_file_;
 };
 
