@@ -114,11 +114,13 @@ TEST_F(WindowCtlE2e, EveryOperationOnTheCallingWindowThenCloseEndsTheProgramWith
   EXPECT_TRUE(has_state(states(), kMaxV));  // nothing acted, the window is still there and maximized
   EXPECT_FALSE(shell_->wait_exit(0.5));
 
-  // "size" from the maximized state: clamped to 320 x 240, restored and centred.
+  // "size" from the maximized state: restored and centred. The command's lower bounds are 320 x 240,
+  // but the main window's own minimum inner size, 480 x 360, holds (a panel window, which has none,
+  // goes down to 320 x 240: e2e_main_panel_windows).
   EXPECT_EQ(ctl({{"op", "size"}, {"width", 100}, {"height", 100}}), ok());
-  XGeometry g = settles_at(320, 240);
-  EXPECT_EQ(g.width, 320);
-  EXPECT_EQ(g.height, 240);
+  XGeometry g = settles_at(480, 360);
+  EXPECT_EQ(g.width, 480);
+  EXPECT_EQ(g.height, 360);
   EXPECT_FALSE(has_state(states(), kMaxV));
   expect_centred(g);
 
