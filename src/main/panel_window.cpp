@@ -2,11 +2,8 @@
 
 #include "kevra/build_config.h"
 #include "src/main/app_host.h"
+#include "src/main/desktop_bridge_script.h"
 #include "src/main/script_string_literal.h"
-
-namespace kevra::embedded {
-extern const std::string_view kDesktopBridgeScript;
-}
 
 namespace kevra::main {
 
@@ -25,7 +22,7 @@ const std::string& panel_window_init_script() {
     // The built-in address always parses (the command refuses every call before this otherwise).
     const std::string address = built_in ? built_in->href() : std::string(build_config::DEFAULT_START_ADDRESS);
     return "window.__KV_PANEL_URL=" + script_string_literal(address) + ";\n" +
-           std::string(embedded::kDesktopBridgeScript);
+           std::string(DESKTOP_BRIDGE_SCRIPT());
   }();
   return script;
 }

@@ -6,14 +6,11 @@
 #include <limits>
 
 #include "kevra/build_config.h"
+#include "src/main/desktop_bridge_script.h"
 #include "src/main/main_window.h"
 #include "src/main/panel_label.h"
 #include "src/main/panel_window.h"
 #include "src/main/window_size_rules.h"
-
-namespace kevra::embedded {
-extern const std::string_view kDesktopBridgeScript;
-}
 
 namespace kevra::main {
 namespace {
@@ -111,7 +108,7 @@ TEST(PanelWindow, ScriptCarriesTheBuiltInAddressAndTheBridgeOnly) {
   auto built_in = url::parse(build_config::DEFAULT_START_ADDRESS);
   ASSERT_TRUE(built_in);
   const std::string expected =
-      "window.__KV_PANEL_URL=\"" + built_in->href() + "\";\n" + std::string(embedded::kDesktopBridgeScript);
+      "window.__KV_PANEL_URL=\"" + built_in->href() + "\";\n" + std::string(DESKTOP_BRIDGE_SCRIPT());
   EXPECT_EQ(panel_window_init_script(), expected);
   EXPECT_EQ(panel_window_init_script().find("__KV_BOOT_LANG"), std::string::npos);
   // The main window's script starts with the same line for the built-in address.
