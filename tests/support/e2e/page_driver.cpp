@@ -23,24 +23,30 @@ constexpr const char kDriverPage[] = R"(<!DOCTYPE html><html><head><meta charset
     postMessage({type: "kevra.tts.ping"}, "*");
   });
   const AsyncFunction = Object.getPrototypeOf(async function () {}).constructor;
-  report({kind: "loaded", href: location.href, panel_url: window.__KV_PANEL_URL === undefined ? null : window.__KV_PANEL_URL,
-          boot_lang: typeof window.__KV_BOOT_LANG, desktop: window.__KEVRA_DESKTOP__ === true,
-          shell: typeof window.__KEVRA_SHELL__, inner: [innerWidth, innerHeight]});
-  let last = 0;
+  const poll = async () => {
+    try {
+      const r = await fetch("/next/" + name, {cache: "no-store"});
+      return r.ok ? await r.json() : null;
+    } catch (e) { return null; }
+  };
   (async () => {
+    // A step given before this document loaded belongs to an earlier page of the same name: skipped.
+    const first = await poll();
+    let last = first ? first.seq : 0;
+    try {
+      await report({kind: "loaded", href: location.href,
+                    panel_url: window.__KV_PANEL_URL === undefined ? null : window.__KV_PANEL_URL,
+                    boot_lang: typeof window.__KV_BOOT_LANG, desktop: window.__KEVRA_DESKTOP__ === true,
+                    shell: typeof window.__KEVRA_SHELL__, inner: [innerWidth, innerHeight]});
+    } catch (e) {}
     for (;;) {
-      try {
-        const r = await fetch("/next/" + name, {cache: "no-store"});
-        if (r.ok) {
-          const s = await r.json();
-          if (s.seq > last) {
-            last = s.seq;
-            let result;
-            try { result = await new AsyncFunction("call", "ping", s.js)(call, ping); } catch (e) { result = {thrown: String(e)}; }
-            await report({kind: "step", seq: s.seq, result: result === undefined ? null : result});
-          }
-        }
-      } catch (e) {}
+      const s = await poll();
+      if (s && s.seq > last) {
+        last = s.seq;
+        let result;
+        try { result = await new AsyncFunction("call", "ping", s.js)(call, ping); } catch (e) { result = {thrown: String(e)}; }
+        try { await report({kind: "step", seq: s.seq, result: result === undefined ? null : result}); } catch (e) {}
+      }
       await new Promise((r) => setTimeout(r, 100));
     }
   })();

@@ -1,6 +1,7 @@
 // Fake panel pages that a test drives step by step through the fake service. Every page served on one
 // of the driver's paths reports its load by a POST to /report, then polls GET /next/<name> (<name> is
-// the page address's "w" query value, "main" without one) and runs each new step's script once, as the
+// the page address's "w" query value, "main" without one) and runs each new step's script once (a step
+// given before the page loaded is not run; its load is reported after that first poll), as the
 // body of an async function with two helpers, then posts what the script returned:
 //   call(command, args)  the shell's invoke: {ok: value} or {err: text}
 //   ping()               a "kevra.tts.ping" to the page itself: true when a "kevra.tts.pong" answers
