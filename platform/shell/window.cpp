@@ -92,6 +92,7 @@ Status Window::center() const {
     gdk_monitor_get_workarea(monitor, &area);
     int width = w.pending_width, height = w.pending_height;
     if (width <= 0 || height <= 0) gtk_window_get_size(gtk_of(w), &width, &height);
+    w.pending_width = w.pending_height = 0;  // used once: a later centring asks the window again
     gtk_window_move(gtk_of(w), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
     return {};
   });
