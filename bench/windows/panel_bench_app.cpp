@@ -7,20 +7,15 @@
 //   "pss <n> <KiB>"    anonymous PSS of the process tree (the program and its WebKit processes) with
 //                      n panel windows open, 1.5 s after the last load
 // and ends.
-#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "bench/support/bench_measures.h"
 #include "context/embedded_files.h"
 #include "platform/shell/app.h"
 #include "src/main/context_thread.h"
@@ -36,39 +31,6 @@ double now_ms() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// Sum of Pss_Anon over this process and all its descendants, in KiB.
-long tree_anon_pss_kib() {
-  std::map<pid_t, std::vector<pid_t>> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.empty() || name[0] < '0' || name[0] > '9') continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    auto close_paren = text.rfind(')');
-    if (close_paren == std::string::npos) continue;
-    std::istringstream rest(text.substr(close_paren + 2));
-    char state;
-    pid_t ppid;
-    rest >> state >> ppid;
-    children[ppid].push_back(std::stoi(name));
-  }
-  long total = 0;
-  std::vector<pid_t> todo{getpid()};
-  while (!todo.empty()) {
-    pid_t pid = todo.back();
-    todo.pop_back();
-    for (pid_t c : children[pid]) todo.push_back(c);
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);) {
-      if (line.rfind("Pss_Anon:", 0) == 0) {
-        total += std::atol(line.c_str() + 9);
-        break;
-      }
-    }
-  }
-  return total;
 }
 
 constexpr int kPanels = 4;
@@ -111,7 +73,7 @@ void loaded(Run* run, const char* what) {
   g_timeout_add(kSettleMs, +[](gpointer data) -> gboolean {
     auto* r = static_cast<Run*>(data);
     if (r->panels == 0 || r->panels == 1 || r->panels == 2 || r->panels == 4) {
-      std::printf("pss %d %ld\n", r->panels, tree_anon_pss_kib());
+      std::printf("pss %d %ld\n", r->panels, bench::tree_memory_kib(getpid(), "Pss_Anon:"));
       std::fflush(stdout);
     }
     if (r->panels == kPanels) {

@@ -17,17 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_measures.h"
 #include "tests/support/display/test_display.h"
 
 namespace {
 
+using kevra::bench::median;
+
 const std::string kApp = KEVRA_BINARY_DIR "/bench/windows/windows_bench_app";
 constexpr int kRuns = 5;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
 
 struct Samples {
   std::vector<double> main_ms, panel_ms;

@@ -89,15 +89,6 @@ class PanelWindowsE2e : public ::testing::Test {
   static bool becomes_active(unsigned long id) {
     return wait_until(10, [&] { auto a = windows_->active(); return a && *a == id; });
   }
-  static XGeometry settles_at(unsigned long id, int width, int height) {
-    XGeometry last;
-    wait_until(10, [&] {
-      auto g = windows_->geometry(id);
-      if (g) last = *g;
-      return g && g->width == width && g->height == height;
-    });
-    return last;
-  }
   static bool page_requested(const std::string& name) {
     for (const auto& r : service_->requests()) {
       if (r.method == "GET" && r.path == "/app/panel?w=" + name) return true;
@@ -177,7 +168,7 @@ TEST_F(PanelWindowsE2e, DefaultLabelWindowGetsTheScriptsButNoCommandAndIsReusedW
   const unsigned long game = titled(kDefaultTitle);
   ASSERT_NE(game, 0u);
   EXPECT_TRUE(becomes_active(game));
-  EXPECT_EQ(settles_at(game, 1280, 800).width, 1280);
+  EXPECT_EQ(windows_->settles_at(game, 1280, 800).width, 1280);
   ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "game1").has_value(); }));
   const Json page = *PageDriver::loaded(*service_, "game1");
   EXPECT_EQ(page["panel_url"], build_config::DEFAULT_START_ADDRESS);
@@ -228,14 +219,14 @@ TEST_F(PanelWindowsE2e, LabelsAreFilteredAndCutAndAnOpenLabelIsBroughtForward) {
             ok());
   const unsigned long b7 = titled("b7");
   ASSERT_NE(b7, 0u);
-  EXPECT_EQ(settles_at(b7, 480, 360).width, 480);
-  EXPECT_EQ(settles_at(b7, 480, 360).height, 360);
+  EXPECT_EQ(windows_->settles_at(b7, 480, 360).width, 480);
+  EXPECT_EQ(windows_->settles_at(b7, 480, 360).height, 360);
   EXPECT_TRUE(becomes_active(b7));
   ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "b7").has_value(); }));
   EXPECT_EQ(PageDriver::loaded(*service_, "b7")->at("panel_url"), build_config::DEFAULT_START_ADDRESS);
   // A panel window has no minimum size of its own: kevra_window_ctl takes it down to 320 x 240.
   EXPECT_EQ(run("b7", "return await call(\"kevra_window_ctl\", {op: \"size\", width: 100, height: 100});"), ok());
-  EXPECT_EQ(settles_at(b7, 320, 240).width, 320);
+  EXPECT_EQ(windows_->settles_at(b7, 320, 240).width, 320);
 
   // "main" brings the main window forward and does not navigate it.
   const std::size_t open_now = windows().size();
@@ -271,7 +262,7 @@ TEST_F(PanelWindowsE2e, InnerSizeBoundsAndTitles) {
     EXPECT_EQ(open_from("main", args), ok());
     const unsigned long id = titled(c.title);
     ASSERT_NE(id, 0u);
-    XGeometry g = settles_at(id, c.width, c.height);
+    XGeometry g = windows_->settles_at(id, c.width, c.height);
     EXPECT_EQ(g.width, c.width);
     EXPECT_EQ(g.height, c.height);
   }
@@ -321,7 +312,7 @@ TEST_F(PanelWindowsE2e, TwoCallsAtOnceWithOneNewLabelMakeOneWindow) {
 // The main window on a start address from the command line: its page gets that address, a panel
 // window's page the built-in one.
 TEST_F(PanelWindowsE2e, PanelAddressIsTheBuiltInOneWhenTheMainWindowRunsOnAnother) {
-  // Close the first program's windows' way: a second program of its own.
+  // A second program, on a start address given on its command line.
   const std::string start = "https://" + kApp + "/app/other?from=command-line";
   auto second = ShellProcess::start(kProgram, x_->display(), {start});
   ASSERT_TRUE(second) << second.error();

@@ -58,16 +58,7 @@ class WindowCtlE2e : public ::testing::Test {
     return result ? *result : Json();
   }
 
-  // Waits until the window's client area measures width x height; gives its last geometry.
-  XGeometry settles_at(int width, int height) {
-    XGeometry last;
-    wait_until(10, [&] {
-      auto g = windows_->geometry(id_);
-      if (g) last = *g;
-      return g && g->width == width && g->height == height;
-    });
-    return last;
-  }
+  XGeometry settles_at(int width, int height) { return windows_->settles_at(id_, width, height); }
   std::vector<std::string> states() {
     auto s = windows_->states(id_);
     EXPECT_TRUE(s) << s.error();

@@ -1,10 +1,12 @@
 #include "tests/support/display/x_windows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/process/child_process.h"
 
@@ -69,6 +71,17 @@ Result<XGeometry, std::string> XWindows::geometry(unsigned long id) const {
   auto w = number("Width"), h = number("Height");
   if (!x || !y || !w || !h) return Err("xwininfo: " + *info);
   return XGeometry{*x, *y, *w, *h};
+}
+
+XGeometry XWindows::settles_at(unsigned long id, int width, int height, double seconds) const {
+  XGeometry last;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    auto g = geometry(id);
+    if (g) last = *g;
+    if ((g && g->width == width && g->height == height) || std::chrono::steady_clock::now() >= deadline) return last;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
 
 Result<std::vector<std::string>, std::string> XWindows::states(unsigned long id) const {

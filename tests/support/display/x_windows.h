@@ -31,6 +31,8 @@ class XWindows {
   // The managed top-level windows of process `pid`, in the manager's order.
   Result<std::vector<XWindow>, std::string> of_process(pid_t pid) const;
   Result<XGeometry, std::string> geometry(unsigned long id) const;
+  // Waits up to `seconds` until the client area measures width x height; gives the last geometry read.
+  XGeometry settles_at(unsigned long id, int width, int height, double seconds = 10) const;
   // The atoms of _NET_WM_STATE, for example "_NET_WM_STATE_MAXIMIZED_VERT".
   Result<std::vector<std::string>, std::string> states(unsigned long id) const;
   // _NET_FRAME_EXTENTS: left, right, top, bottom; all 0 for a window without decorations.
