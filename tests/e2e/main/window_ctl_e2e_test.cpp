@@ -183,7 +183,7 @@ TEST_F(WindowCtlE2e, EveryOperationOnTheCallingWindowThenCloseEndsTheProgramWith
   ASSERT_TRUE(driver_.post_step(*service_, "main", window_ctl({{"op", "close"}})));
   auto code = shell_->wait_exit(20);
   ASSERT_TRUE(code) << shell_->stderr_text();
-  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(*code, 0) << shell_->stderr_text();
 }
 
 }  // namespace
