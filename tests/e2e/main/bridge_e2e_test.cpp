@@ -111,6 +111,7 @@ const speak = (text, extra = {}) => Object.assign({type: "kevra.tts.speak", text
     [speak("lang-en-US", {lang: "en-US"})],
     [speak("lang-number", {lang: 5})],
     [speak("  " + "a".repeat(397) + "b" + "c".repeat(50))],
+    [speak("h".repeat(399) + "\u{1F600}" + " tail")],
     [speak("      ")],
     [speak(" ".repeat(400) + "after-the-cut")],
     [speak(5)],
@@ -438,6 +439,8 @@ TEST_F(BridgeE2e, SpeechMessagesReachTheSpeechToolAsThePageSentThem) {
       {"lang-en-US", {"-r", "0", "-l", "en"}},
       {"lang-number", fa},
       {long_spoken, fa},
+      // Cut after the first half of a surrogate pair: still spoken, the lone half as U+FFFD.
+      {std::string(399, 'h') + "\uFFFD", fa},
       {"frame-www." + kDomain, {"-r", "50", "-l", "fa"}},
       {"sandboxed-speak", {"-r", "0", "-l", "pt"}},
   };
