@@ -34,8 +34,14 @@
     return text.length >= tail.length && text.slice(text.length - tail.length) === tail;
   }
 
+  // The document's own origin: "null" for a sandboxed document, whatever its address.
+  function ownOrigin() {
+    var origin = ownWindow.origin;
+    return typeof origin === "string" ? origin : ownWindow.location.origin;
+  }
+
   function isTrustedOrigin(origin) {
-    if (origin === ownWindow.location.origin) return true;
+    if (origin === ownOrigin()) return true;
     var host;
     try {
       host = new URLType(origin).hostname;

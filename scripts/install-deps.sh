@@ -14,6 +14,7 @@ packages=(
   openssl ca-certificates iproute2 util-linux procps psmisc
   python3 e2fsprogs
   fonts-dejavu-core
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 )
 
 missing=()

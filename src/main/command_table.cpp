@@ -4,6 +4,7 @@
 
 #include "src/main/dispatcher_commands.h"
 #include "src/main/open_window_command.h"
+#include "src/main/speech_commands.h"
 #include "src/main/window_ctl_command.h"
 
 namespace kevra::main {
@@ -15,9 +16,9 @@ constexpr auto Async = RunKind::Async;
 constexpr auto NotHandled = RunKind::NotHandled;
 
 constexpr std::array<CommandEntry, 20> kCommands = {{
-    {"tts_stop", Inline, nullptr},
-    {"tts_speak", Inline, nullptr},
-    {"tts_available", Inline, nullptr},
+    {"tts_stop", Inline, tts_stop},
+    {"tts_speak", Inline, tts_speak},
+    {"tts_available", Inline, tts_available},
     {"velk_devtools", NotHandled, nullptr},
     {"kevra_gate_open", Inline, kevra_gate_show},
     {"kevra_gate_show", Inline, kevra_gate_show},
