@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "tests/support/display/x_windows.h"
 #include "tests/support/e2e/page_driver.h"
 #include "tests/support/e2e/sandbox.h"
+#include "tests/support/speech/speech_recorder.h"
 
 namespace kevra::test::e2e {
 namespace {
@@ -41,6 +44,11 @@ class PanelWindowsE2e : public ::testing::Test {
     x_ = std::move(x).value().release();
     windows_ = new XWindows(x_->display());
     driver_ = new PageDriver({"/app/quorvellin", "/app/panel", "/app/other"});
+    // The recording speech tool first on the programs' PATH: native speech is there for every window
+    // whose commands are granted, so only the grants decide what the bridge's probe answers.
+    std::filesystem::create_directories(work_dir() / "speech");
+    speech_ = new SpeechRecorder(work_dir() / "speech");
+    setenv("PATH", (speech_->bin_dir().string() + ":" + std::getenv("PATH")).c_str(), 1);
     auto service = FakeService::start(driver_->routes(), pki().value()->trusted);
     ASSERT_TRUE(service) << service.error();
     service_ = std::move(service).value().release();
@@ -58,6 +66,7 @@ class PanelWindowsE2e : public ::testing::Test {
     delete service_;
     delete driver_;
     delete windows_;
+    delete speech_;
     delete x_;
   }
   void SetUp() override { ASSERT_TRUE(shell_ != nullptr && main_id_ != 0); }
@@ -104,6 +113,7 @@ class PanelWindowsE2e : public ::testing::Test {
   static TestDisplay* x_;
   static XWindows* windows_;
   static PageDriver* driver_;
+  static SpeechRecorder* speech_;
   static FakeService* service_;
   static ShellProcess* shell_;
   static unsigned long main_id_;
@@ -112,6 +122,7 @@ class PanelWindowsE2e : public ::testing::Test {
 TestDisplay* PanelWindowsE2e::x_ = nullptr;
 XWindows* PanelWindowsE2e::windows_ = nullptr;
 PageDriver* PanelWindowsE2e::driver_ = nullptr;
+SpeechRecorder* PanelWindowsE2e::speech_ = nullptr;
 FakeService* PanelWindowsE2e::service_ = nullptr;
 ShellProcess* PanelWindowsE2e::shell_ = nullptr;
 unsigned long PanelWindowsE2e::main_id_ = 0;
@@ -224,6 +235,8 @@ TEST_F(PanelWindowsE2e, LabelsAreFilteredAndCutAndAnOpenLabelIsBroughtForward) {
   EXPECT_TRUE(becomes_active(b7));
   ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "b7").has_value(); }));
   EXPECT_EQ(PageDriver::loaded(*service_, "b7")->at("panel_url"), build_config::DEFAULT_START_ADDRESS);
+  // Its commands are granted, so its bridge finds native speech, where the "kevra-game" window's did not.
+  EXPECT_EQ(run("b7", "return await ping();"), true);
   // A panel window has no minimum size of its own: kevra_window_ctl takes it down to 320 x 240.
   EXPECT_EQ(run("b7", "return await call(\"kevra_window_ctl\", {op: \"size\", width: 100, height: 100});"), ok());
   EXPECT_EQ(windows_->settles_at(b7, 320, 240).width, 320);
