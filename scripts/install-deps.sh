@@ -16,6 +16,7 @@ packages=(
   gnupg gpg-agent debsigs debsig-verify dpkg-dev binutils file
   lintian desktop-file-utils appstream
   fonts-dejavu-core
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 )
 
 missing=()

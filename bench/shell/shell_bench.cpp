@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/shell/bench_protocol.h"
+#include "bench/support/bench_measures.h"
 #include "context/embedded_files.h"
 #include "tests/support/display/test_display.h"
 
@@ -97,45 +98,6 @@ void finish(Child& child) {
   close(child.from_child);
 }
 
-// Sum of Pss over `root` and all its descendants, in KiB.
-long tree_pss_kib(pid_t root) {
-  std::map<pid_t, std::vector<pid_t>> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    auto close_paren = text.rfind(')');
-    if (close_paren == std::string::npos) continue;
-    std::istringstream rest(text.substr(close_paren + 2));
-    char state;
-    pid_t ppid;
-    rest >> state >> ppid;
-    children[ppid].push_back(std::stoi(name));
-  }
-  long total = 0;
-  std::vector<pid_t> todo{root};
-  while (!todo.empty()) {
-    pid_t pid = todo.back();
-    todo.pop_back();
-    for (pid_t c : children[pid]) todo.push_back(c);
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line)) {
-      if (line.rfind("Pss:", 0) == 0) {
-        total += std::atol(line.c_str() + 4);
-        break;
-      }
-    }
-  }
-  return total;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
-
 class Environment {
  public:
   static Environment& get() {
@@ -201,9 +163,9 @@ bool sample(int rounds, Samples& out, Measure measure) {
 }
 
 void report(benchmark::State& state, const Samples& samples) {
-  double s = median(samples.at(kShellProgram));
-  double b = median(samples.at(kBaselineProgram));
-  double sb = median(samples.at(kSandboxedBaselineProgram));
+  double s = kevra::bench::median(samples.at(kShellProgram));
+  double b = kevra::bench::median(samples.at(kBaselineProgram));
+  double sb = kevra::bench::median(samples.at(kSandboxedBaselineProgram));
   state.counters["shell"] = s;
   state.counters["baseline"] = b;
   state.counters["ratio"] = b > 0 ? s / b : 0;
@@ -237,7 +199,7 @@ void BM_TreePssAfterLoad_MiB(benchmark::State& state) {
       auto loaded = read_reported(child, "loaded ");
       // Lets the processes settle after the load before the reading.
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      long kib = tree_pss_kib(child.pid);
+      long kib = kevra::bench::tree_memory_kib(child.pid, "Pss:");
       finish(child);
       if (!loaded) return std::nullopt;
       return static_cast<double>(kib) / 1024.0;

@@ -89,6 +89,28 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   return true;
 }
 
+// Starts the child with its streams connected as `output` says; gives its process id.
+Result<pid_t, std::string> spawn_child(std::string_view program, const std::vector<std::string>& args,
+                                       ChildOutput output) {
+  const std::string name(program);
+  FileActions actions;
+  int rc = actions.ok() ? 0 : ENOMEM;
+  if (rc == 0 && output == ChildOutput::Discarded) {
+    rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+  }
+  if (rc == 0 && output != ChildOutput::Inherited) {
+    rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
+  }
+  pid_t pid = -1;
+  if (rc == 0) {
+    auto argv = make_argv(name, args);
+    rc = posix_spawnp(&pid, name.c_str(), actions.get(), nullptr, argv.data(), environ);
+  }
+  if (rc != 0) return Err(spawn_error_text(rc));
+  return pid;
+}
+
 }  // namespace
 
 std::string system_error_text(int error_number) {
@@ -137,22 +159,18 @@ Result<CapturedRun, std::string> run_captured(std::string_view program, const st
   return run;
 }
 
+Result<int, std::string> run_waited(std::string_view program, const std::vector<std::string>& args,
+                                    ChildOutput output, std::uint32_t /*creation_flags: no console on Linux*/) {
+  auto pid = spawn_child(program, args, output);
+  if (!pid) return Err(std::move(pid).error());
+  return wait_for(*pid);
+}
+
 Status spawn_detached(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
                       std::uint32_t /*creation_flags: no console on Linux*/) {
-  const std::string name(program);
-  FileActions actions;
-  int rc = actions.ok() ? 0 : ENOMEM;
-  if (rc == 0 && output == ChildOutput::Discarded) {
-    rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-    if (rc == 0) rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
-  }
-  pid_t pid = -1;
-  if (rc == 0) {
-    auto argv = make_argv(name, args);
-    rc = posix_spawnp(&pid, name.c_str(), actions.get(), nullptr, argv.data(), environ);
-  }
-  if (rc != 0) return Err(spawn_error_text(rc));
+  auto started = spawn_child(program, args, output);
+  if (!started) return Err(std::move(started).error());
+  const pid_t pid = *started;
   // Nobody waits for the child; this thread only collects its exit status so it leaves no zombie.
   // Without a thread the child is started all the same and stays a zombie until this process ends.
   try {

@@ -16,8 +16,9 @@ inline constexpr std::uint32_t CREATE_NO_WINDOW = 0x08000000;
 
 // What the child's standard output and standard error are connected to.
 enum class ChildOutput {
-  Discarded,  // /dev/null; standard input is /dev/null too
-  Inherited,  // the parent's own three streams
+  Discarded,        // /dev/null; standard input is /dev/null too
+  OutputDiscarded,  // standard output and standard error to /dev/null; standard input inherited
+  Inherited,        // the parent's own three streams
 };
 
 struct CapturedRun {
@@ -34,6 +35,11 @@ std::string system_error_text(int error_number);
 // "program not found" when the program cannot be found, else with the system's error text.
 Result<CapturedRun, std::string> run_captured(std::string_view program, const std::vector<std::string>& args,
                                               std::uint32_t creation_flags = 0);
+
+// Runs `program` with `args` and waits for it without a time limit; gives its exit code, -1 when it
+// ended by a signal. Errors as above.
+Result<int, std::string> run_waited(std::string_view program, const std::vector<std::string>& args,
+                                    ChildOutput output, std::uint32_t creation_flags = 0);
 
 // Starts `program` with `args` and does not wait: the child is reaped in the background, so it never
 // lingers as a zombie. The child inherits the environment and the working directory. Errors as above.

@@ -113,15 +113,17 @@ struct AsyncRuntime::Impl {
 };
 
 AsyncRuntime::AsyncRuntime(unsigned worker_threads, unsigned max_blocking_threads)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_shared<Impl>()) {
   impl_->max_blocking = max_blocking_threads == 0 ? 1 : max_blocking_threads;
   if (worker_threads == 0) worker_threads = 1;
   impl_->workers.reserve(worker_threads);
   for (unsigned i = 0; i < worker_threads; ++i) {
-    impl_->workers.emplace_back([impl = impl_.get()] { impl->worker_loop(); });
+    impl_->workers.emplace_back([impl = impl_] { impl->worker_loop(); });
   }
 }
 
+// Every thread of the runtime holds the shared state, so a runtime destroyed on one of its own threads
+// (a task dropping the last owner) detaches that thread, which then ends on state that still exists.
 AsyncRuntime::~AsyncRuntime() {
   std::deque<Impl::BlockingTask> dropped;
   {
@@ -161,7 +163,7 @@ std::string AsyncRuntime::run_blocking_erased(std::function<void()> body) {
     impl_->blocking_queue.push_back(std::move(task));
     if (impl_->blocking_idle < impl_->blocking_queue.size() &&
         impl_->blocking_threads.size() < impl_->max_blocking) {
-      impl_->blocking_threads.emplace_back([impl = impl_.get()] { impl->blocking_loop(); });
+      impl_->blocking_threads.emplace_back([impl = impl_] { impl->blocking_loop(); });
     }
   }
   impl_->blocking_wake.notify_one();

@@ -35,7 +35,7 @@ class AsyncRuntime {
   std::string run_blocking_erased(std::function<void()> body);
 
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;  // shared with every thread of the runtime
 };
 
 template <class T>

@@ -87,6 +87,15 @@ Result<std::optional<float>, std::string> optional_f32(const InvokeCall& call, s
   return std::optional<float>(static_cast<float>(d));
 }
 
+Result<std::optional<double>, std::string> optional_f64(const InvokeCall& call, std::string_view key) {
+  auto found = lookup(call, key);
+  if (!found) return Err(std::move(found).error());
+  const Json* value = *found;
+  if (value == nullptr || value->is_null()) return std::optional<double>();
+  if (!value->is_number()) return Err(invalid_args_text(call.command, key, invalid_type(*value, "f64")));
+  return std::optional<double>(value->get<double>());
+}
+
 Result<std::optional<std::uint64_t>, std::string> optional_u64(const InvokeCall& call, std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return Err(std::move(found).error());

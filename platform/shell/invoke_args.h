@@ -22,6 +22,8 @@ Result<std::string, std::string> required_string(const InvokeCall& call, std::st
 Result<std::optional<std::string>, std::string> optional_string(const InvokeCall& call, std::string_view key);
 // Any JSON number, converted to single precision (values beyond its range become infinities).
 Result<std::optional<float>, std::string> optional_f32(const InvokeCall& call, std::string_view key);
+// Any JSON number, as a double.
+Result<std::optional<double>, std::string> optional_f64(const InvokeCall& call, std::string_view key);
 // A whole number from 0 to 2^64-1; a negative or fractional number is an error.
 Result<std::optional<std::uint64_t>, std::string> optional_u64(const InvokeCall& call, std::string_view key);
 

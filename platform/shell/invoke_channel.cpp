@@ -13,13 +13,28 @@
 #include "platform/shell/local_scheme.h"
 #include "platform/shell/page_api.h"
 #include "platform/shell/window_impl.h"
+#include "platform/text/json_surrogates.h"
 
 namespace kevra::shell {
 namespace {
 
-std::string js_string(JSCValue* value) {
+// A string of the page, whole. Its UTF-8 form from JavaScriptCore would end at a lone surrogate, so it
+// is read in its JSON form, which escapes one, and each lone surrogate becomes U+FFFD.
+std::string js_text(JSCValue* value) {
   if (!value || !jsc_value_is_string(value)) return {};
-  // As bytes, so that a NUL inside the text is kept.
+  char* written = jsc_value_to_json(value, 0);
+  if (!written) return {};
+  std::string json(written);
+  g_free(written);
+  text::replace_lone_surrogate_escapes(json);
+  Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
+  return parsed.is_string() ? std::move(parsed.get_ref<std::string&>()) : std::string();
+}
+
+// A text that has no lone surrogate (JSON text of our API, bytes as code points 0 to 255), taken as
+// bytes so that nothing is written twice.
+std::string js_well_formed_text(JSCValue* value) {
+  if (!value || !jsc_value_is_string(value)) return {};
   GBytes* bytes = jsc_value_to_string_as_bytes(value);
   if (!bytes) return {};
   gsize size = 0;
@@ -113,7 +128,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   // Only the top document's page-script API holds the key; anything else reaching the channel (a
   // frame inside the page, a hand-made message) is refused before it is looked at further.
   JSCValue* key = jsc_value_is_array(message) ? element(message, 0) : nullptr;
-  bool from_api = key && detail::same_key(js_string(key), window.invoke_key);
+  bool from_api = key && detail::same_key(js_text(key), window.invoke_key);
   if (key) g_object_unref(key);
   if (!from_api) {
     webkit_script_message_reply_return_error_message(webkit_reply, kInvokeRefused);
@@ -122,17 +137,21 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 
   JSCValue* name = element(message, 1);
   JSCValue* args = element(message, 2);
-  std::string command = js_string(name);
+  std::string command = js_text(name);
   InvokePayload payload = Json::object();
   if (jsc_value_is_string(args)) {
-    Json parsed = Json::parse(js_string(args), nullptr, /*allow_exceptions=*/false);
+    // JSON.stringify writes a lone surrogate of a string as an escape: U+FFFD for it, as the web view
+    // puts for one in page text, so that the arguments still decode.
+    std::string json = js_well_formed_text(args);
+    text::replace_lone_surrogate_escapes(json);
+    Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
     // Our API always sends JSON text; anything else counts as no arguments.
     payload = parsed.is_discarded() ? Json::object() : std::move(parsed);
   } else {
     // Bytes travel as a text of code points 0 to 255, one per byte (typed arrays do not survive the
     // trip as such).
     JSCValue* bytes = element(message, 3);
-    if (jsc_value_is_string(bytes)) payload = bytes_of_binary_text(js_string(bytes));
+    if (jsc_value_is_string(bytes)) payload = bytes_of_binary_text(js_well_formed_text(bytes));
     g_object_unref(bytes);
   }
   g_object_unref(name);

@@ -4,7 +4,7 @@
 
 namespace kevra::shell::detail {
 
-UiLoop::UiLoop() : ui_thread_(std::this_thread::get_id()) {}
+UiLoop::UiLoop() : ui_thread_(std::this_thread::get_id()), ui_context_(g_main_context_default()) {}
 
 Status UiLoop::post(std::function<void()> run, std::function<void()> cancel) {
   {
@@ -12,15 +12,26 @@ Status UiLoop::post(std::function<void()> run, std::function<void()> cancel) {
     if (!alive_.load()) return Err(std::string(kLoopGone));
     queue_.push_back(Task{std::move(run), std::move(cancel)});
   }
-  // One source per task; each runs the oldest queued task, so the order of posts is kept.
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // On the UI thread the oldest queued task runs at once, so the order of posts is kept.
+  if (on_ui_thread()) {
+    run_next();
+    return {};
+  }
+  // Elsewhere through an idle source on the UI thread's context, never inline: a context that no
+  // thread owns (before the loop runs, after it ended) would otherwise run the task on the caller.
+  // One source per task; each runs the oldest queued task.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
       [](gpointer data) -> gboolean {
         (*static_cast<std::shared_ptr<UiLoop>*>(data))->run_next();
         return G_SOURCE_REMOVE;
       },
       new std::shared_ptr<UiLoop>(shared_from_this()),
       [](gpointer data) { delete static_cast<std::shared_ptr<UiLoop>*>(data); });
+  g_source_attach(source, ui_context_);
+  g_source_unref(source);
   return {};
 }
 

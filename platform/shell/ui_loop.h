@@ -15,6 +15,8 @@
 
 #include "platform/base/result.h"
 
+typedef struct _GMainContext GMainContext;
+
 namespace kevra::shell::detail {
 
 inline constexpr const char* kLoopGone = "the event loop is not running";
@@ -26,9 +28,10 @@ class UiLoop : public std::enable_shared_from_this<UiLoop> {
   bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
 
   // Queues `run` for the UI thread. When the loop ends before it ran, `cancel` runs instead (on the
-  // thread that ends the loop). Fails at once when the loop has ended already. Posted on the UI
-  // thread itself, GLib runs the oldest queued task at once, before post returns (also before the
-  // loop runs): the order of posts is kept, but the caller must not hold a lock that `run` takes.
+  // thread that ends the loop). Fails at once when the loop has ended already. From another thread
+  // `run` always runs later on the UI thread, never on the caller. Posted on the UI thread itself, the
+  // oldest queued task runs at once, before post returns (also before the loop runs): the order of
+  // posts is kept, but the caller must not hold a lock that `run` takes.
   Status post(std::function<void()> run, std::function<void()> cancel = {});
 
   // Runs `fn` on the UI thread and gives its outcome: inline on the UI thread, otherwise posted and
@@ -61,6 +64,7 @@ class UiLoop : public std::enable_shared_from_this<UiLoop> {
   void run_next();
 
   std::thread::id ui_thread_;
+  GMainContext* ui_context_;  // the default context, which the UI thread's loop runs
   std::atomic<bool> alive_{true};
   std::mutex mu_;
   std::deque<Task> queue_;

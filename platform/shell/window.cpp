@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "platform/shell/app_impl.h"
 #include "platform/shell/window_impl.h"
 
@@ -67,7 +69,13 @@ Status Window::set_size(LogicalSize inner) const {
   if (!(inner.width >= 1) || !(inner.height >= 1)) return Err(std::string("the size must be at least 1 x 1"));
   return with_live_window(impl_, [inner](WindowImpl& w) -> Status {
     // GTK sizes are logical pixels already; the display's scale factor is GTK's business.
-    gtk_window_resize(gtk_of(w), static_cast<int>(inner.width + 0.5), static_cast<int>(inner.height + 0.5));
+    const int width = static_cast<int>(inner.width + 0.5), height = static_cast<int>(inner.height + 0.5);
+    gtk_window_resize(gtk_of(w), width, height);
+    // The size the window will take: never below the web view's minimum.
+    int min_width = -1, min_height = -1;
+    gtk_widget_get_size_request(GTK_WIDGET(w.view), &min_width, &min_height);
+    w.pending_width = std::max(width, min_width);
+    w.pending_height = std::max(height, min_height);
     return {};
   });
 }
@@ -82,8 +90,9 @@ Status Window::center() const {
     if (!monitor) return Err(std::string("no monitor to centre the window on"));
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
-    int width = 0, height = 0;
-    gtk_window_get_size(gtk_of(w), &width, &height);
+    int width = w.pending_width, height = w.pending_height;
+    if (width <= 0 || height <= 0) gtk_window_get_size(gtk_of(w), &width, &height);
+    w.pending_width = w.pending_height = 0;  // used once: a later centring asks the window again
     gtk_window_move(gtk_of(w), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
     return {};
   });

@@ -4,6 +4,9 @@
 
 #include "src/main/dispatcher_commands.h"
 #include "src/main/signin_command_bodies.h"
+#include "src/main/open_window_command.h"
+#include "src/main/speech_commands.h"
+#include "src/main/window_ctl_command.h"
 
 namespace kevra::main {
 
@@ -14,16 +17,16 @@ constexpr auto Async = RunKind::Async;
 constexpr auto NotHandled = RunKind::NotHandled;
 
 constexpr std::array<CommandEntry, 20> kCommands = {{
-    {"tts_stop", Inline, nullptr},
-    {"tts_speak", Inline, nullptr},
-    {"tts_available", Inline, nullptr},
+    {"tts_stop", Inline, tts_stop},
+    {"tts_speak", Inline, tts_speak},
+    {"tts_available", Inline, tts_available},
     {"velk_devtools", NotHandled, nullptr},
     {"kevra_gate_open", Inline, kevra_gate_show},
     {"kevra_gate_show", Inline, kevra_gate_show},
     {"kevra_app_ready", Inline, kevra_app_ready},
-    {"kevra_window_ctl", Async, nullptr},
+    {"kevra_window_ctl", Async, kevra_window_ctl},
     {"velk_set_options", NotHandled, nullptr},
-    {"kevra_open_window", Async, nullptr},
+    {"kevra_open_window", Async, kevra_open_window},
     {"kevra_signin_mint", Async, signin_mint_body},
     {"kevra_update_begin", Inline, nullptr},
     {"kevra_update_chunk", Inline, nullptr},

@@ -1,17 +1,14 @@
 #include "src/main/main_window.h"
 
+#include "src/main/desktop_bridge_script.h"
 #include "src/main/script_string_literal.h"
-
-namespace kevra::embedded {
-extern const std::string_view kDesktopBridgeScript;
-}
 
 namespace kevra::main {
 
 std::string main_window_init_script(std::string_view start_address, std::string_view boot_language) {
   std::string script = "window.__KV_PANEL_URL=" + script_string_literal(start_address) + ";\n";
   script += "window.__KV_BOOT_LANG=" + script_string_literal(boot_language) + ";\n";
-  script += embedded::kDesktopBridgeScript;
+  script += DESKTOP_BRIDGE_SCRIPT();
   return script;
 }
 

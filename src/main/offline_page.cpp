@@ -57,6 +57,7 @@ void show_offline_page(WebKitWebView* view, const Captured& captured, int status
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, const gchar* failing_uri, GError* error,
                         gpointer data) {
   const int status = web_error_status_for(error);
+  // A cancelled load, and one the web view handles itself, leaves the page as it is.
   if (status != web_error_status::kOperationCanceled) {
     show_offline_page(view, *static_cast<const Captured*>(data), status, failing_uri);
   }

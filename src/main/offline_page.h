@@ -17,8 +17,9 @@ std::string retry_target_literal(std::string_view address);
 // The whole page for a failed load with `status`, whose Retry goes back to `start_address`.
 std::string offline_page_html(std::string_view title, int status, std::string_view start_address);
 
-// From now on every failed top-level load of `view` (TLS refusals included; cancelled ones excepted)
-// shows the offline page instead of WebKit's error page. Runs on the UI thread.
+// From now on every failed top-level load of `view` (TLS refusals included; cancelled ones and those the
+// web view handles itself, such as a media file, excepted) shows the offline page instead of WebKit's
+// error page. Runs on the UI thread.
 void install_offline_page(WebKitWebView* view, std::string title, std::string start_address);
 
 }  // namespace kevra::main

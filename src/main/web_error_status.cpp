@@ -37,9 +37,14 @@ int web_error_status_for(const GError* error) {
   if (error->domain == WEBKIT_NETWORK_ERROR) {
     return error->code == WEBKIT_NETWORK_ERROR_CANCELLED ? s::kOperationCanceled : s::kUnknown;
   }
-  // A load that a policy decision turned into something else (a download, say) did not fail.
+  // Loads the web view carries on itself did not fail: one that a policy decision turned into
+  // something else (a download, say), and a media file, whose document the media player takes over
+  // after the load committed.
   if (error->domain == WEBKIT_POLICY_ERROR &&
       error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) {
+    return s::kOperationCanceled;
+  }
+  if (error->domain == WEBKIT_PLUGIN_ERROR && error->code == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) {
     return s::kOperationCanceled;
   }
   if (error->domain == G_RESOLVER_ERROR) return s::kHostNameNotResolved;

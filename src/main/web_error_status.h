@@ -24,7 +24,8 @@ inline constexpr int kHostNameNotResolved = 13;
 inline constexpr int kOperationCanceled = 14;
 }  // namespace web_error_status
 
-// The status of a failed load's error. Null counts as unknown.
+// The status of a failed load's error. Null counts as unknown. A load that the web view handles itself
+// (cancelled, turned into a download, a media file's document) is "operation canceled".
 int web_error_status_for(const GError* error);
 
 // The status of a load refused for its server certificate.

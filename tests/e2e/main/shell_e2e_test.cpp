@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -74,11 +75,51 @@ Json routes() {
 
 std::vector<Json> reports(const FakeService& service) { return service.posted("/report"); }
 
-bool requested(const FakeService& service, const std::string& path) {
-  for (const auto& r : service.requests()) {
-    if (r.method == "GET" && r.path == path) return true;
-  }
-  return false;
+// GET requests of `path`, whatever their query.
+int times_requested(const FakeService& service, const std::string& path) {
+  int n = 0;
+  for (const auto& r : service.requests()) n += r.method == "GET" && r.path.substr(0, r.path.find('?')) == path;
+  return n;
+}
+bool requested(const FakeService& service, const std::string& path) { return times_requested(service, path) > 0; }
+
+void append_le(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// One second of near silence, 8 kHz, 8-bit mono: every byte is below 0x80, so it travels as text.
+std::string wav_file() {
+  constexpr std::uint32_t kSamples = 8000;
+  std::string wav = "RIFF";
+  append_le(wav, 36 + kSamples, 4);
+  wav += "WAVEfmt ";
+  append_le(wav, 16, 4);
+  append_le(wav, 1, 2);  // PCM
+  append_le(wav, 1, 2);  // mono
+  append_le(wav, 8000, 4);
+  append_le(wav, 8000, 4);
+  append_le(wav, 1, 2);
+  append_le(wav, 8, 2);
+  wav += "data";
+  append_le(wav, kSamples, 4);
+  wav.append(kSamples, '\x7f');
+  return wav;
+}
+
+// The panel goes to a media file in the main window, after it reported.
+Json media_routes() {
+  const std::string page = R"(<!DOCTYPE html><html><body>panel<script>
+(async () => {
+  await fetch("/report", {method: "POST", body: JSON.stringify({href: location.href})});
+  location.href = "/media/tone.wav";
+})();
+</script></body></html>)";
+  return {{"routes",
+           {{{"method", "GET"}, {"path", "/app/quorvellin"}, {"status", 200},
+             {"headers", {{"Content-Type", "text/html; charset=utf-8"}}}, {"body", page}},
+            {{"method", "GET"}, {"path", "/media/tone.wav"}, {"status", 200},
+             {"headers", {{"Content-Type", "audio/wav"}}}, {"body", wav_file()}},
+            {{"method", "POST"}, {"path", "/report"}, {"status", 204}}}}};
 }
 
 class ShellE2e : public ::testing::Test {
@@ -102,8 +143,8 @@ class ShellE2e : public ::testing::Test {
     EXPECT_TRUE(shell) << shell.error();
     return shell ? std::move(shell).value() : nullptr;
   }
-  std::unique_ptr<FakeService> start_service(const Certificates& certificates) {
-    auto service = FakeService::start(routes(), certificates);
+  std::unique_ptr<FakeService> start_service(const Certificates& certificates, const Json& script = routes()) {
+    auto service = FakeService::start(script, certificates);
     EXPECT_TRUE(service) << service.error();
     return service ? std::move(service).value() : nullptr;
   }
@@ -215,6 +256,22 @@ TEST_F(ShellE2e, UntrustedCertificateShowsTheOfflinePageAndIsNeverAccepted) {
   auto trusted = start_service(pki().value()->trusted);
   ASSERT_TRUE(trusted);
   EXPECT_TRUE(wait_until(25, [&] { return !reports(*trusted).empty(); })) << shell->stderr_text();
+}
+
+// A media file in the main window: WebKit shows it in a media document and ends the load with an error
+// once its player takes the file over, or, where it cannot play the type, downloads it (a load ended
+// by a policy change). Either way the web view handles it: no offline page, no retry of the start
+// address.
+TEST_F(ShellE2e, MediaFileInTheMainWindowStaysOnScreen) {
+  auto service = start_service(pki().value()->trusted, media_routes());
+  ASSERT_TRUE(service);
+  auto shell = start_shell();
+  ASSERT_TRUE(shell);
+  ASSERT_TRUE(wait_until(60, [&] { return requested(*service, "/media/tone.wav"); })) << shell->stderr_text();
+  // Longer than the offline page's 10-second retry.
+  EXPECT_FALSE(wait_until(13, [&] { return offline_page_shown("media-document"); })) << shell->stderr_text();
+  EXPECT_EQ(times_requested(*service, "/app/quorvellin"), 1);
+  EXPECT_EQ(reports(*service).size(), 1u);
 }
 
 }  // namespace

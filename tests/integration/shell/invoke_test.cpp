@@ -135,6 +135,62 @@ TEST(ShellInvoke, WindowOutsideTheGrantsIsRefused) {
   });
 }
 
+// A text of the page that holds a lone UTF-16 surrogate arrives whole, with U+FFFD in its place: a
+// name is refused as the name it is, never cut short to a name that is granted; a JSON argument still
+// decodes.
+TEST(ShellInvoke, LoneSurrogatesArriveAsReplacementCharacters) {
+  TestAssets assets;
+  assets.add("/index.html", kPage);
+  auto context = test_context(assets, {{"kevra_app_ready", "shell_app_version", "echo"}}, "io.kevra.test.invoke");
+  const std::string fffd = "\xEF\xBF\xBD";
+  const auto refused = [](const std::string& name) {
+    return json({{"type", "string"}, {"error", "Command " + name + " not allowed by ACL"}});
+  };
+  struct Case {
+    std::string name_js;  // the name as a script string literal
+    json expected;
+  };
+  const std::vector<Case> cases = {
+      {R"("kevra_app_ready")", {{"ok", "ran"}}},
+      {R"("kevra_app_ready\uD800")", refused("kevra_app_ready" + fffd)},
+      {R"("kevra_app_ready\uDC00")", refused("kevra_app_ready" + fffd)},
+      {R"("kevra_app_ready\uDC00\uD800")", refused("kevra_app_ready" + fffd + fffd)},
+      {R"("shell_app_version\uDBFF.x")", refused("shell_app_version" + fffd + ".x")},
+      {R"("kevra_app_re\uD800ady")", refused("kevra_app_re" + fffd + "ady")},
+      {R"("\uD800kevra_app_ready")", refused(fffd + "kevra_app_ready")},
+      {R"("\uDFFFkevra_app_ready")", refused(fffd + "kevra_app_ready")},
+      {R"("kevra_app_ready\uD83D\uDE00")", refused("kevra_app_ready\xF0\x9F\x98\x80")},
+      {R"("kevra_app_ready\uFFFD")", refused("kevra_app_ready" + fffd)},
+      {R"("kevra_app_ready\u200B")", refused("kevra_app_ready\xE2\x80\x8B")},
+      {R"("kevra_app_ready\u0000")", refused(std::string("kevra_app_ready") + '\0')},
+  };
+  const auto handler = [](shell::InvokeCall& call) {
+    if (call.command == "kevra_app_ready") {
+      call.reply.resolve("ran");
+      return true;
+    }
+    if (call.command == "echo") {
+      call.reply.resolve(std::get<json>(call.payload));
+      return true;
+    }
+    return false;
+  };
+  int code = run_app(std::move(context), handler, [&](shell::AppHandle& app) {
+    auto window = open_loaded(app, local_window("main"));
+    ASSERT_TRUE(window);
+    for (const auto& c : cases) {
+      auto answer = evaluate(*window, "const name = " + c.name_js + "; const args = {};" + kInvokeScript);
+      ASSERT_TRUE(answer.ok()) << c.name_js << ": " << answer.error();
+      EXPECT_EQ(*answer, c.expected) << c.name_js;
+    }
+    // A speech text cut at 400 UTF-16 units by a page ends in a high surrogate; keys may hold one too.
+    auto answer = evaluate(*window, invoke_body("echo", R"({text: "ab\uD83D", "k\uDC00": "\uD83D\uDE00", raw: "\\uD800"})"));
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(*answer, json({{"ok", {{"text", "ab" + fffd}, {"k" + fffd, "\xF0\x9F\x98\x80"}, {"raw", "\\uD800"}}}}));
+  });
+  EXPECT_EQ(code, kDriverReturned);
+}
+
 // A frame inside the page reaches the message channel but holds no key: its calls are refused
 // before the invoke check or any handler sees them, and it has no API object of its own.
 TEST(ShellInvoke, FramesInsideThePageCannotInvoke) {

@@ -235,19 +235,25 @@ Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std
   return process;
 }
 
-bool ShellProcess::exited() {
-  if (!reaped_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
-  return reaped_;
+std::optional<int> ShellProcess::wait_exit(double seconds) {
+  if (exit_code_ || pid_ <= 0) return exit_code_;
+  wait_until(seconds, [&] {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  });
+  return exit_code_;
 }
 
 ShellProcess::~ShellProcess() {
   if (pid_ <= 0) return;
-  // The group: the program, its web processes and any copy it started.
-  ::kill(-pid_, SIGTERM);
-  if (reaped_) {
-    ::kill(-pid_, SIGKILL);
+  if (exit_code_) {
+    ::kill(-pid_, SIGKILL);  // the program is gone; what is left of its group
     return;
   }
+  // The group: the program, its web processes and any copy it started.
+  ::kill(-pid_, SIGTERM);
   bool reaped = false;
   for (int i = 0; i < 30 && !reaped; ++i) {
     reaped = ::waitpid(pid_, nullptr, WNOHANG) == pid_;

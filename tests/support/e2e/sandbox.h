@@ -129,16 +129,15 @@ class ShellProcess {
   std::string stderr_text() const;
   // The lines of standard error that start with `prefix`, in order, each without its line feed.
   std::vector<std::string> stderr_lines(const std::string& prefix) const;
-  // Whether the process has ended (it is reaped then); the exit status is `exit_status()`.
-  bool exited();
-  int exit_status() const { return status_; }
+  // Waits up to `seconds` for the program to end; gives its exit code (-1 when a signal ended it), or
+  // nothing while it runs.
+  std::optional<int> wait_exit(double seconds);
 
  private:
   ShellProcess() = default;
   pid_t pid_ = -1;
-  bool reaped_ = false;
-  int status_ = 0;
   fs::path home_;
+  std::optional<int> exit_code_;
   fs::path stderr_file_;
 };
 

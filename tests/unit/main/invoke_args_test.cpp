@@ -48,6 +48,19 @@ TEST(InvokeArgs, OptionalStringTreatsNullAndAbsenceAlike) {
   EXPECT_EQ(wrong.error(), "invalid args `lang` for command `tts_speak`: invalid type: floating point `1.5`, expected a string");
 }
 
+TEST(InvokeArgs, OptionalF64TakesAnyNumberAndNamesItsType) {
+  auto f = [](const char* json) { return optional_f64(call_with(Json::parse(json), "kevra_window_ctl"), "width"); };
+  EXPECT_EQ(f(R"({})").value(), std::nullopt);
+  EXPECT_EQ(f(R"({"width":null})").value(), std::nullopt);
+  EXPECT_EQ(f(R"({"width":640.5})").value().value(), 640.5);
+  EXPECT_EQ(f(R"({"width":-3})").value().value(), -3.0);
+  EXPECT_EQ(f(R"({"width":18446744073709551615})").value().value(), 18446744073709551615.0);
+  EXPECT_EQ(f(R"({"width":"800"})").error(),
+            "invalid args `width` for command `kevra_window_ctl`: invalid type: string \"800\", expected f64");
+  EXPECT_EQ(f(R"({"width":true})").error(),
+            "invalid args `width` for command `kevra_window_ctl`: invalid type: boolean `true`, expected f64");
+}
+
 TEST(InvokeArgs, OptionalF32TakesAnyNumber) {
   auto f = [](const char* json) { return optional_f32(call_with_json(json), "rate"); };
   EXPECT_EQ(f(R"({})").value(), std::nullopt);

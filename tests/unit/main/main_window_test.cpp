@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kevra/build_config.h"
+#include "src/main/desktop_bridge_script.h"
+#include "src/main/script_string_literal.h"
+
 namespace kevra::main {
 namespace {
 
@@ -12,6 +16,19 @@ TEST(MainWindow, InitScriptLinesComeFirstAndQuoteTheirValues) {
                          0),
             0u);
   EXPECT_NE(main_window_init_script("https://h/", "fa").find("window.__KV_BOOT_LANG=\"fa\";\n"), std::string::npos);
+}
+
+TEST(MainWindow, InitScriptEndsWithTheBridgeScriptUnchanged) {
+  const std::string lines = "window.__KV_PANEL_URL=\"https://h/\";\nwindow.__KV_BOOT_LANG=\"en\";\n";
+  EXPECT_EQ(main_window_init_script("https://h/", "en"), lines + std::string(DESKTOP_BRIDGE_SCRIPT()));
+}
+
+TEST(MainWindow, BridgeScriptCarriesTheBuildsServiceDomainQuoted) {
+  const std::string_view script = DESKTOP_BRIDGE_SCRIPT();
+  const std::string slot = "var SERVICE_DOMAIN = " + script_string_literal(build_config::kServiceDomain) + ";";
+  EXPECT_NE(script.find(slot), std::string_view::npos);
+  EXPECT_EQ(script.find("__KEVRA_SERVICE_DOMAIN__"), std::string_view::npos);
+  EXPECT_EQ(script.data(), DESKTOP_BRIDGE_SCRIPT().data()) << "built once";
 }
 
 TEST(MainWindow, Settings) {

@@ -73,6 +73,44 @@ TEST(Process, DetachedChildRunsWithoutBeingWaitedFor) {
   fs::remove(marker);
 }
 
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
+TEST(Process, WaitedRunGivesTheExitCodeAndConnectsStreamsAsAsked) {
+  const fs::path where = fs::path(temp_dir()) / ("kevra-waited-" + std::to_string(::getpid()));
+  const std::string own_input = fs::read_symlink("/proc/self/fd/0").string();
+  struct Case {
+    ChildOutput output;
+    std::string input, output_target;
+  };
+  const Case cases[] = {
+      {ChildOutput::OutputDiscarded, own_input, "/dev/null"},
+      {ChildOutput::Discarded, "/dev/null", "/dev/null"},
+  };
+  for (const auto& c : cases) {
+    auto code = run_waited("sh",
+                           {"-c", "readlink /proc/self/fd/0 > \"$0.in\"; readlink /proc/self/fd/2 > \"$0.err\"; exit 7",
+                            where.string()},
+                           c.output);
+    ASSERT_TRUE(code) << code.error();
+    EXPECT_EQ(*code, 7);
+    EXPECT_EQ(read_file(where.string() + ".in"), c.input);
+    EXPECT_EQ(read_file(where.string() + ".err"), c.output_target);
+  }
+  auto killed = run_waited("sh", {"-c", "kill -9 $$"}, ChildOutput::Inherited);
+  ASSERT_TRUE(killed) << killed.error();
+  EXPECT_EQ(*killed, -1);
+  auto missing = run_waited("kevra-no-such-program", {}, ChildOutput::Inherited);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "program not found");
+  fs::remove(where.string() + ".in");
+  fs::remove(where.string() + ".err");
+}
+
 TEST(ExecutablePath, IsThisTestProgram) {
   auto path = executable_path();
   ASSERT_TRUE(path) << path.error();

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -95,6 +97,27 @@ TEST(AsyncRuntime, QueuedBlockingTaskIsLostWhenTheRuntimeEnds) {
   ending.join();
   ASSERT_FALSE(queued.ok());
   EXPECT_EQ(queued.error().reason, "the task was cancelled");
+}
+
+// A task that holds the last owner of the runtime (as a command task holds the last application handle)
+// ends the runtime on its own worker thread; that worker must still find its state afterwards.
+TEST(AsyncRuntime, EndsSafelyOnItsOwnWorkerThread) {
+  auto runtime = std::make_shared<AsyncRuntime>(2, 1);
+  std::promise<void> released;
+  std::shared_future<void> main_released = released.get_future().share();
+  std::promise<std::thread::id> ended;
+  auto ended_on = ended.get_future();
+  runtime->spawn([owner = runtime, main_released, &ended]() mutable {
+    main_released.wait();
+    owner.reset();  // the last owner: the runtime ends here, on this worker
+    ended.set_value(std::this_thread::get_id());
+  });
+  runtime.reset();
+  released.set_value();
+  ASSERT_EQ(ended_on.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_NE(ended_on.get(), std::this_thread::get_id());
+  // The worker goes back to its loop after the task; give it time to do so (and the sanitizers to see it).
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 }  // namespace

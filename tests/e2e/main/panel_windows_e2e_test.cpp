@@ -1,0 +1,352 @@
+// kevra_open_window in the real program under a window manager: which addresses and labels open a
+// panel window, which bring an open one forward, the new window's size and title as the X server sees
+// them, what its page gets (the built-in panel address, the bridge, no command for "kevra-game"), and
+// two calls at once with one new label.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "kevra/build_config.h"
+#include "tests/support/display/test_display.h"
+#include "tests/support/display/x_windows.h"
+#include "tests/support/e2e/page_driver.h"
+#include "tests/support/e2e/sandbox.h"
+#include "tests/support/speech/speech_recorder.h"
+
+namespace kevra::test::e2e {
+namespace {
+
+using kevra::test::TestDisplay;
+using Json = nlohmann::json;
+
+const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
+const std::string kApp = build_config::kAppHost;
+const std::string kDefaultTitle = "\u06A9\u0648\u0631\u0627";
+
+Json ok() { return Json({{"ok", nullptr}}); }
+Json err(const std::string& text) { return Json({{"err", text}}); }
+
+std::string panel(const std::string& name) { return "https://" + kApp + "/app/panel?w=" + name; }
+std::string open_window(const Json& args) { return "return await call(\"kevra_open_window\", " + args.dump() + ");"; }
+
+class PanelWindowsE2e : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(write_hosts(true));
+    // Room for a window of the largest inner size with its frame: the manager fits a new window into
+    // the screen.
+    auto x = TestDisplay::start({.session_bus = true, .screen = "7800x4500x24", .window_manager = true});
+    ASSERT_TRUE(x) << x.error();
+    x_ = std::move(x).value().release();
+    windows_ = new XWindows(x_->display());
+    driver_ = new PageDriver({"/app/quorvellin", "/app/panel", "/app/other"});
+    // The recording speech tool first on the programs' PATH: native speech is there for every window
+    // whose commands are granted, so only the grants decide what the bridge's probe answers.
+    std::filesystem::create_directories(work_dir() / "speech");
+    speech_ = new SpeechRecorder(work_dir() / "speech");
+    setenv("PATH", (speech_->bin_dir().string() + ":" + std::getenv("PATH")).c_str(), 1);
+    auto service = FakeService::start(driver_->routes(), pki().value()->trusted);
+    ASSERT_TRUE(service) << service.error();
+    service_ = std::move(service).value().release();
+    auto shell = ShellProcess::start(kProgram, x_->display());
+    ASSERT_TRUE(shell) << shell.error();
+    shell_ = std::move(shell).value().release();
+    ASSERT_TRUE(wait_until(60, [] { return PageDriver::loaded(*service_, "main").has_value(); }))
+        << shell_->stderr_text();
+    auto list = windows_->of_process(shell_->pid());
+    ASSERT_TRUE(list && list->size() == 1);
+    main_id_ = list->front().id;
+  }
+  static void TearDownTestSuite() {
+    delete shell_;
+    delete service_;
+    delete driver_;
+    delete windows_;
+    delete speech_;
+    delete x_;
+  }
+  void SetUp() override { ASSERT_TRUE(shell_ != nullptr && main_id_ != 0); }
+
+  static Json run(const std::string& page, const std::string& script) {
+    auto result = driver_->step(*service_, page, script);
+    EXPECT_TRUE(result) << result.error() << shell_->stderr_text();
+    return result ? *result : Json();
+  }
+  static Json open_from(const std::string& page, const Json& args) { return run(page, open_window(args)); }
+
+  static std::vector<XWindow> windows() {
+    auto list = windows_->of_process(shell_->pid());
+    EXPECT_TRUE(list) << list.error();
+    return list ? *list : std::vector<XWindow>{};
+  }
+  // The one window titled `title`, once there is exactly one; 0 otherwise.
+  static unsigned long titled(const std::string& title, double seconds = 10) {
+    unsigned long id = 0;
+    wait_until(seconds, [&] {
+      auto list = windows();
+      auto n = std::count_if(list.begin(), list.end(), [&](const XWindow& w) { return w.title == title; });
+      if (n != 1) return false;
+      id = std::find_if(list.begin(), list.end(), [&](const XWindow& w) { return w.title == title; })->id;
+      return true;
+    });
+    return id;
+  }
+  static bool becomes_active(unsigned long id) {
+    return wait_until(10, [&] { auto a = windows_->active(); return a && *a == id; });
+  }
+  static bool page_requested(const std::string& name) {
+    for (const auto& r : service_->requests()) {
+      if (r.method == "GET" && r.path == "/app/panel?w=" + name) return true;
+    }
+    return false;
+  }
+  // Brings the main window forward through its own page.
+  static void main_to_front() {
+    EXPECT_EQ(run("main", "return await call(\"kevra_window_ctl\", {op: \"front\"});"), ok());
+    EXPECT_TRUE(becomes_active(main_id_));
+  }
+
+  static TestDisplay* x_;
+  static XWindows* windows_;
+  static PageDriver* driver_;
+  static SpeechRecorder* speech_;
+  static FakeService* service_;
+  static ShellProcess* shell_;
+  static unsigned long main_id_;
+};
+
+TestDisplay* PanelWindowsE2e::x_ = nullptr;
+XWindows* PanelWindowsE2e::windows_ = nullptr;
+PageDriver* PanelWindowsE2e::driver_ = nullptr;
+SpeechRecorder* PanelWindowsE2e::speech_ = nullptr;
+FakeService* PanelWindowsE2e::service_ = nullptr;
+ShellProcess* PanelWindowsE2e::shell_ = nullptr;
+unsigned long PanelWindowsE2e::main_id_ = 0;
+
+TEST_F(PanelWindowsE2e, OnlyHttpsAddressesOnTheApplicationHostOpenAWindow) {
+  const std::string refused = "kevra_open_window: foreign host refused";
+  struct Case {
+    std::string url;
+    Json reply;
+  };
+  const Case cases[] = {
+      {"https://" + kApp + ":8443/app/panel?w=port", ok()},
+      {"https://user:secret@" + kApp + "/app/panel?w=userinfo", ok()},
+      {"http://" + kApp + "/app/panel?w=http", err(refused)},
+      {"file:///app/panel", err(refused)},
+      {"https://" + foreign_host() + "/app/panel?w=foreign", err(refused)},
+      {"https://" + std::string(build_config::kSiblingHost) + "/app/panel?w=sibling", err(refused)},
+      {"not an address", err("kevra_open_window: bad address")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    const std::size_t before = windows().size();
+    const std::string title = "address " + c.url;
+    EXPECT_EQ(open_from("main", {{"url", c.url}, {"label", "kevra-battle-" + std::to_string(before)}, {"title", title}}),
+              c.reply);
+    if (c.reply == ok()) {
+      EXPECT_NE(titled(title), 0u);
+    } else {
+      EXPECT_EQ(windows().size(), before);
+    }
+  }
+  // The window went to the address with user information (its page cannot report: fetch refuses
+  // addresses that carry credentials); the other port has no listener.
+  EXPECT_TRUE(wait_until(20, [] { return page_requested("userinfo"); }));
+  // Argument errors come before everything, in the order url, width, height, label, title.
+  const std::string frame = "invalid args `{}` for command `kevra_open_window`: ";
+  const auto arg_error = [&](const std::string& key, const std::string& reason) {
+    std::string text = frame;
+    text.replace(text.find("{}"), 2, key);
+    return err(text + reason);
+  };
+  EXPECT_EQ(open_from("main", {{"label", "x"}}), arg_error("url", "command kevra_open_window missing required key url"));
+  EXPECT_EQ(open_from("main", {{"url", "not an address"}, {"width", "wide"}}),
+            arg_error("width", "invalid type: string \"wide\", expected f64"));
+  EXPECT_EQ(open_from("main", {{"url", panel("x")}, {"height", 360}, {"label", 7}}),
+            arg_error("label", "invalid type: integer `7`, expected a string"));
+  EXPECT_EQ(open_from("main", {{"url", panel("x")}, {"title", false}}),
+            arg_error("title", "invalid type: boolean `false`, expected a string"));
+}
+
+TEST_F(PanelWindowsE2e, DefaultLabelWindowGetsTheScriptsButNoCommandAndIsReusedWithoutNavigating) {
+  // A label of non-ASCII letters only is "kevra-game"; no title gives the product's Persian name.
+  EXPECT_EQ(open_from("main", {{"url", panel("game1")}, {"label", "کورا بازی"}}), ok());
+  const unsigned long game = titled(kDefaultTitle);
+  ASSERT_NE(game, 0u);
+  EXPECT_TRUE(becomes_active(game));
+  EXPECT_EQ(windows_->settles_at(game, 1280, 800).width, 1280);
+  ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "game1").has_value(); }));
+  const Json page = *PageDriver::loaded(*service_, "game1");
+  EXPECT_EQ(page["panel_url"], build_config::DEFAULT_START_ADDRESS);
+  EXPECT_EQ(page["boot_lang"], "undefined");  // panel windows get no boot language line
+  EXPECT_EQ(page["desktop"], true);           // the bridge script ran
+  EXPECT_EQ(page["shell"], "object");
+
+  // Its label matches no grant: every command is refused, and the bridge's probe answers false.
+  const Json refused = run("game1", R"(
+    return {ctl: await call("kevra_window_ctl", {op: "maximize"}), tts: await call("tts_available", {}),
+            open: await call("kevra_open_window", {url: location.href}), pong: await ping()};)");
+  EXPECT_EQ(refused["ctl"], err("Command kevra_window_ctl not allowed by ACL"));
+  EXPECT_EQ(refused["tts"], err("Command tts_available not allowed by ACL"));
+  EXPECT_EQ(refused["open"], err("Command kevra_open_window not allowed by ACL"));
+  EXPECT_EQ(refused["pong"], false);
+
+  // A second call without a label brings that window forward; nothing else changes.
+  main_to_front();
+  const std::size_t before = windows().size();
+  EXPECT_EQ(open_from("main", {{"url", panel("game2")}, {"title", "second"}, {"width", 600}, {"height", 500}}), ok());
+  EXPECT_TRUE(becomes_active(game));
+  EXPECT_EQ(windows().size(), before);
+  EXPECT_EQ(titled(kDefaultTitle, 0), game);
+  auto g = windows_->geometry(game);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->width, 1280);
+  EXPECT_EQ(g->height, 800);
+  EXPECT_FALSE(page_requested("game2"));
+}
+
+TEST_F(PanelWindowsE2e, LabelsAreFilteredAndCutAndAnOpenLabelIsBroughtForward) {
+  // 60 letters: the window's label is the first 48, which a second call finds.
+  const std::string letters(60, 'q');
+  EXPECT_EQ(open_from("main", {{"url", panel("sixty")}, {"label", letters}, {"title", "sixty"}}), ok());
+  const unsigned long sixty = titled("sixty");
+  ASSERT_NE(sixty, 0u);
+  main_to_front();
+  const std::size_t before = windows().size();
+  EXPECT_EQ(open_from("main", {{"url", panel("fortyeight")}, {"label", letters.substr(0, 48)}, {"title", "48"}}), ok());
+  EXPECT_TRUE(becomes_active(sixty));
+  EXPECT_EQ(windows().size(), before);
+  EXPECT_EQ(open_from("main", {{"url", panel("fortyseven")}, {"label", letters.substr(0, 47)}, {"title", "47"}}), ok());
+  EXPECT_NE(titled("47"), 0u);
+
+  // "kevra-battle-7" stays as it is, so its page is granted the commands; 100 x 100 opens 480 x 360.
+  EXPECT_EQ(open_from("main", {{"url", panel("b7")}, {"label", "kevra-battle-7"}, {"title", "b7"}, {"width", 100},
+                               {"height", 100}}),
+            ok());
+  const unsigned long b7 = titled("b7");
+  ASSERT_NE(b7, 0u);
+  EXPECT_EQ(windows_->settles_at(b7, 480, 360).width, 480);
+  EXPECT_EQ(windows_->settles_at(b7, 480, 360).height, 360);
+  EXPECT_TRUE(becomes_active(b7));
+  ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "b7").has_value(); }));
+  EXPECT_EQ(PageDriver::loaded(*service_, "b7")->at("panel_url"), build_config::DEFAULT_START_ADDRESS);
+  // Its commands are granted, so its bridge finds native speech, where the "kevra-game" window's did not.
+  EXPECT_EQ(run("b7", "return await ping();"), true);
+  // A panel window has no minimum size of its own: kevra_window_ctl takes it down to 320 x 240.
+  EXPECT_EQ(run("b7", "return await call(\"kevra_window_ctl\", {op: \"size\", width: 100, height: 100});"), ok());
+  EXPECT_EQ(windows_->settles_at(b7, 320, 240).width, 320);
+
+  // "main" brings the main window forward and does not navigate it.
+  const std::size_t open_now = windows().size();
+  EXPECT_EQ(open_from("b7", {{"url", panel("not-main")}, {"label", "main"}}), ok());
+  EXPECT_TRUE(becomes_active(main_id_));
+  EXPECT_EQ(windows().size(), open_now);
+  EXPECT_FALSE(page_requested("not-main"));
+
+  // A known label with a foreign address is refused before the label is looked at: b7 stays behind.
+  EXPECT_EQ(open_from("main", {{"url", "https://" + foreign_host() + "/x"}, {"label", "kevra-battle-7"}}),
+            err("kevra_open_window: foreign host refused"));
+  EXPECT_FALSE(wait_until(2, [&] { auto a = windows_->active(); return a && *a == b7; }));
+}
+
+TEST_F(PanelWindowsE2e, InnerSizeBoundsAndTitles) {
+  struct Case {
+    Json size;
+    int width, height;
+    std::string title;
+  };
+  const Case cases[] = {
+      {{{"width", 10000}}, 7680, 800, "wide"},
+      {{{"width", nullptr}, {"height", nullptr}}, 1280, 800, "nulls"},
+      {{{"width", 640.4}, {"height", 5000}}, 640, 4320, "tall"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    Json args = c.size;
+    args["url"] = panel("size" + std::to_string(n));
+    args["label"] = "private-size-" + std::to_string(n++);
+    args["title"] = c.title;
+    EXPECT_EQ(open_from("main", args), ok());
+    const unsigned long id = titled(c.title);
+    ASSERT_NE(id, 0u);
+    XGeometry g = windows_->settles_at(id, c.width, c.height);
+    EXPECT_EQ(g.width, c.width);
+    EXPECT_EQ(g.height, c.height);
+  }
+  // An empty title is kept empty.
+  const auto empty_titled = [] {
+    auto list = windows();
+    return std::count_if(list.begin(), list.end(), [](const XWindow& w) { return w.title.empty(); });
+  };
+  EXPECT_EQ(empty_titled(), 0);
+  EXPECT_EQ(open_from("main", {{"url", panel("untitled")}, {"label", "private-untitled"}, {"title", ""}}), ok());
+  EXPECT_TRUE(wait_until(10, [&] { return empty_titled() == 1; }));
+}
+
+TEST_F(PanelWindowsE2e, TwoCallsAtOnceWithOneNewLabelMakeOneWindow) {
+  const std::string taken_prefix = "a window with the label `";
+  int races = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string label = "kevra-battle-twin" + std::to_string(round);
+    const std::string title = "twin " + std::to_string(round);
+    const Json a = {{"url", panel("twin-a" + std::to_string(round))}, {"label", label}, {"title", title}};
+    const Json b = {{"url", panel("twin-b" + std::to_string(round))}, {"label", label}, {"title", title}};
+    const Json replies = run("main", "return await Promise.all([call(\"kevra_open_window\", " + a.dump() +
+                                         "), call(\"kevra_open_window\", " + b.dump() + ")]);");
+    ASSERT_TRUE(replies.is_array() && replies.size() == 2) << replies;
+    int refused = 0;
+    for (const Json& r : replies) {
+      if (r == ok()) continue;
+      EXPECT_EQ(r, err(taken_prefix + label + "` already exists"));
+      ++refused;
+    }
+    EXPECT_LE(refused, 1) << replies;
+    races += refused;
+    EXPECT_NE(titled(title), 0u);  // exactly one window
+    EXPECT_FALSE(wait_until(1.5, [&] {
+      auto list = windows();
+      return std::count_if(list.begin(), list.end(), [&](const XWindow& w) { return w.title == title; }) > 1;
+    }));
+    // The label is in use by that one window: a third call finds it.
+    const std::size_t open_now = windows().size();
+    EXPECT_EQ(open_from("main", {{"url", panel("twin-c")}, {"label", label}}), ok());
+    EXPECT_EQ(windows().size(), open_now);
+  }
+  std::printf("concurrent calls: %d of 3 rounds had both calls miss the open window\n", races);
+}
+
+// The main window on a start address from the command line: its page gets that address, a panel
+// window's page the built-in one.
+TEST_F(PanelWindowsE2e, PanelAddressIsTheBuiltInOneWhenTheMainWindowRunsOnAnother) {
+  // A second program, on a start address given on its command line.
+  const std::string start = "https://" + kApp + "/app/other?from=command-line";
+  auto second = ShellProcess::start(kProgram, x_->display(), {start});
+  ASSERT_TRUE(second) << second.error();
+  // Both programs' main pages report under the name "main"; this one's by its address.
+  const auto main_of_second = [&]() -> std::optional<Json> {
+    for (auto& r : PageDriver::loads(*service_)) {
+      if (r.value("href", "") == start) return r;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(wait_until(60, [&] { return main_of_second().has_value(); })) << (*second)->stderr_text();
+  EXPECT_EQ(main_of_second()->at("panel_url"), start);
+  // The first program's main page keeps polling "main" too; stop it so the step reaches the second.
+  delete shell_;
+  shell_ = second->release();
+  EXPECT_EQ(open_from("main", {{"url", panel("from-cli")}, {"label", "private-cli"}, {"title", "cli"}}), ok());
+  ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "from-cli").has_value(); }));
+  EXPECT_EQ(PageDriver::loaded(*service_, "from-cli")->at("panel_url"), build_config::DEFAULT_START_ADDRESS);
+}
+
+}  // namespace
+}  // namespace kevra::test::e2e
+
+int main(int argc, char** argv) { return kevra::test::e2e::run_tests_in_sandbox(argc, argv); }
