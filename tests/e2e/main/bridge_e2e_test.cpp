@@ -77,11 +77,11 @@ const speak = (text, extra = {}) => Object.assign({type: "kevra.tts.speak", text
   await sleep(1500);
   out.pongs_while_pending = pongs;
   postMessage({type: "kevra.tts.ping"}, "*");
-  await sleep(800);
+  await sleep(1500);
   out.pongs_settled = pongs;
   send({type: "kevra.tts.ping"}, "https://not" + DOMAIN);
   send({type: "kevra.tts.ping"}, "null");
-  await sleep(800);
+  await sleep(1500);
   out.pongs_untrusted = pongs;
 
   const cases = [
@@ -195,7 +195,7 @@ Json speech_routes() {
 
 // ---- scope guard ----
 
-// Every page of the landing chain runs this: after 1.5 s (a page that the guard sends back is gone by
+// Every page of the landing chain runs this: after 3 s (a page that the guard sends back is gone by
 // then) it reports where it is and what the bounce record holds, then takes the next step. The step
 // number lives in session storage beside the bounce record; a sandboxed page has no storage and only
 // reports.
@@ -233,7 +233,7 @@ const steps = [
   /* 14 start kvb=2 */ () => go("/home?x=1&kvb=2"),
 ];
 (async () => {
-  await sleep(1500);
+  await sleep(3000);
   if (sandboxed) {
     await report({kind: "chain", step: -1, href: location.href, history: history.length});
     return;

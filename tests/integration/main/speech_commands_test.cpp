@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
-#include "src/main/dispatcher.h"
+#include "tests/integration/main/inline_call.h"
 #include "tests/support/speech/speech_recorder.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
 
@@ -20,25 +21,7 @@ namespace fs = std::filesystem;
 using Json = shell::Json;
 using test::RecordedCall;
 
-struct Answer {
-  bool success = false;
-  std::string text;  // the JSON value, or the failure text
-};
-
-Answer call(const std::string& command, Json args = Json::object()) {
-  auto answer = std::make_shared<std::optional<Answer>>();
-  shell::InvokeCall c;
-  c.command = command;
-  c.payload = std::move(args);
-  c.reply = shell::Reply([answer](bool success, std::string text) { *answer = Answer{success, std::move(text)}; });
-  EXPECT_TRUE(handle_invoke(c)) << command;
-  EXPECT_TRUE(answer->has_value()) << command << " answers before it returns";
-  return answer->value_or(Answer{false, "no answer"});
-}
-
 const Answer kNull{true, "null"};
-bool operator==(const Answer& a, const Answer& b) { return a.success == b.success && a.text == b.text; }
-void PrintTo(const Answer& a, std::ostream* os) { *os << (a.success ? "ok " : "err ") << a.text; }
 
 const RecordedCall kProbe = {"which", "spd-say"};
 const RecordedCall kCancel = {"spd-say", "-C"};

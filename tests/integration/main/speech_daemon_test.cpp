@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "src/main/dispatcher.h"
+#include "tests/integration/main/inline_call.h"
 #include "tests/support/files/file_text.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
@@ -23,20 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = shell::Json;
 
-struct Answer {
-  bool success = false;
-  std::string text;
-};
-
-Answer call(const std::string& command, Json args = Json::object()) {
-  auto answer = std::make_shared<std::optional<Answer>>();
-  shell::InvokeCall c;
-  c.command = command;
-  c.payload = std::move(args);
-  c.reply = shell::Reply([answer](bool success, std::string text) { *answer = Answer{success, std::move(text)}; });
-  EXPECT_TRUE(handle_invoke(c)) << command;
-  return answer->value_or(Answer{false, "no answer"});
-}
 
 bool wait_until(double seconds, const std::function<bool()>& ready) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -107,6 +93,13 @@ TEST_F(SpeechDaemon, TextLanguageAndRateArriveAndAreSynthesized) {
   EXPECT_TRUE(contains(log, "SET SELF LANGUAGE fa")) << log;
   ASSERT_TRUE(wait_until(20, [&] { return fs::exists(wav_) && fs::file_size(wav_) > 1000; }));
   EXPECT_EQ(test::read_file_text(wav_).substr(0, 4), "RIFF");
+
+  // A negative rate is read as the rate's value, not as an option.
+  EXPECT_TRUE(call("tts_speak", {{"text", "second"}, {"lang", "en_GB"}, {"rate", 0.5}}).success);
+  EXPECT_TRUE(wait_until(20, [&] { return contains(test::read_file_text(heard_), "en|second\n"); }))
+      << test::read_file_text(heard_);
+  EXPECT_TRUE(contains(daemon_log(), "SET SELF RATE -50")) << daemon_log();
+  EXPECT_TRUE(contains(daemon_log(), "SET SELF LANGUAGE en")) << daemon_log();
 
   // The stop command reaches the daemon as a cancel.
   EXPECT_EQ(call("tts_stop").text, "null");
