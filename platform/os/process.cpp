@@ -137,20 +137,28 @@ Result<CapturedRun, std::string> run_captured(std::string_view program, const st
   return run;
 }
 
-Status spawn_detached(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
-                      std::uint32_t /*creation_flags: no console on Linux*/) {
-  const std::string name(program);
+namespace {
+
+// Starts `exec_path` (through PATH when `search`) and leaves a thread that reaps it. `keep_fd`, when
+// not -1, stays open in the child (its close-on-exec flag cleared there only).
+Status spawn_and_reap(const std::string& exec_path, bool search, const std::string& arg0,
+                      const std::vector<std::string>& args, ChildOutput output, int keep_fd) {
   FileActions actions;
   int rc = actions.ok() ? 0 : ENOMEM;
   if (rc == 0 && output == ChildOutput::Discarded) {
     rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-    if (rc == 0) rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
+  }
+  if (rc == 0 && output != ChildOutput::Inherited) {
+    rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
     if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
   }
+  // A dup2 onto itself clears the flag in the child (glibc 2.29 and later, as POSIX now asks).
+  if (rc == 0 && keep_fd >= 0) rc = posix_spawn_file_actions_adddup2(actions.get(), keep_fd, keep_fd);
   pid_t pid = -1;
   if (rc == 0) {
-    auto argv = make_argv(name, args);
-    rc = posix_spawnp(&pid, name.c_str(), actions.get(), nullptr, argv.data(), environ);
+    auto argv = make_argv(arg0, args);
+    rc = search ? posix_spawnp(&pid, exec_path.c_str(), actions.get(), nullptr, argv.data(), environ)
+                : posix_spawn(&pid, exec_path.c_str(), actions.get(), nullptr, argv.data(), environ);
   }
   if (rc != 0) return Err(spawn_error_text(rc));
   // Nobody waits for the child; this thread only collects its exit status so it leaves no zombie.
@@ -160,6 +168,21 @@ Status spawn_detached(std::string_view program, const std::vector<std::string>& 
   } catch (const std::system_error&) {
   }
   return {};
+}
+
+}  // namespace
+
+Status spawn_detached(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
+                      std::uint32_t /*creation_flags: no console on Linux*/) {
+  const std::string name(program);
+  return spawn_and_reap(name, true, name, args, output, -1);
+}
+
+Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args,
+                           ChildOutput output) {
+  // The child's own view of the inherited descriptor: the very file that was opened, however its
+  // path has changed since.
+  return spawn_and_reap("/proc/self/fd/" + std::to_string(fd), false, arg0, args, output, fd);
 }
 
 }  // namespace kevra::os

@@ -18,6 +18,7 @@ inline constexpr std::uint32_t CREATE_NO_WINDOW = 0x08000000;
 enum class ChildOutput {
   Discarded,  // /dev/null; standard input is /dev/null too
   Inherited,  // the parent's own three streams
+  DiscardedKeepInput,  // output and errors to /dev/null; standard input is the parent's
 };
 
 struct CapturedRun {
@@ -39,5 +40,11 @@ Result<CapturedRun, std::string> run_captured(std::string_view program, const st
 // lingers as a zombie. The child inherits the environment and the working directory. Errors as above.
 Status spawn_detached(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
                       std::uint32_t creation_flags = 0);
+
+// Starts the program file open at `fd` itself (not the file a path names now), with `args` and
+// `arg0` as its name, and does not wait; reaped in the background like spawn_detached. The child
+// gets the descriptor too, which the kernel needs to run a script file. Errors as above.
+Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args,
+                           ChildOutput output);
 
 }  // namespace kevra::os

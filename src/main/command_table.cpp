@@ -3,6 +3,9 @@
 #include <array>
 
 #include "src/main/dispatcher_commands.h"
+#include "src/main/update_begin.h"
+#include "src/main/update_chunk.h"
+#include "src/main/update_install.h"
 
 namespace kevra::main {
 
@@ -24,13 +27,13 @@ constexpr std::array<CommandEntry, 20> kCommands = {{
     {"velk_set_options", NotHandled, nullptr},
     {"kevra_open_window", Async, nullptr},
     {"kevra_signin_mint", Async, nullptr},
-    {"kevra_update_begin", Inline, nullptr},
-    {"kevra_update_chunk", Inline, nullptr},
+    {"kevra_update_begin", Inline, kevra_update_begin},
+    {"kevra_update_chunk", Inline, kevra_update_chunk},
     {"kevra_signin_share", Async, nullptr},
     {"kevra_signin_state", Inline, nullptr},
     {"kevra_signin_forget", Async, nullptr},
     {"velk_private_window", NotHandled, nullptr},
-    {"kevra_update_install", Inline, nullptr},
+    {"kevra_update_install", Inline, kevra_update_install},
     {"kevra_open_app_window", Inline, kevra_open_app_window},
     {"kevra_signin_forget_here", Async, nullptr},
 }};
