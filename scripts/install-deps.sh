@@ -13,6 +13,8 @@ packages=(
   xvfb xauth openbox wmctrl dbus dbus-x11 gnome-keyring libsecret-tools
   openssl ca-certificates iproute2 util-linux procps psmisc
   python3 e2fsprogs
+  gnupg gpg-agent debsigs debsig-verify dpkg-dev binutils fakeroot
+  lintian desktop-file-utils appstream
   fonts-dejavu-core
 )
 
