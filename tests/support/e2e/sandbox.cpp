@@ -147,12 +147,14 @@ std::vector<Request> FakeService::requests() const {
 
 Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std::string& program,
                                                                        const std::string& display,
-                                                                       const std::vector<std::string>& args) {
+                                                                       const std::vector<std::string>& args,
+                                                                       const std::vector<std::string>& environment) {
   static int count = 0;
   const fs::path home = g_work_dir / ("home-" + std::to_string(++count));
   for (const char* sub : {"config", "cache", "data", "runtime"}) fs::create_directories(home / sub);
   fs::permissions(home / "runtime", fs::perms::owner_all);
   auto process = std::unique_ptr<ShellProcess>(new ShellProcess());
+  process->home_ = home;
   process->stderr_file_ = home / "output.log";
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -166,16 +168,28 @@ Result<std::unique_ptr<ShellProcess>, std::string> ShellProcess::start(const std
     ::setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
     ::setenv("KEVRA_SIGNIN_DIR", (home / "signin").c_str(), 1);
     ::setenv("KEVRA_SHARED_SIGNIN", "0", 1);
+    for (const auto& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
   });
   ::setpgid(process->pid_, process->pid_);  // also from here, so the group exists before we return
   return process;
+}
+
+std::optional<int> ShellProcess::wait_for_exit(double seconds) {
+  if (exit_code_) return exit_code_;
+  wait_until(seconds, [&] {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  });
+  return exit_code_;
 }
 
 ShellProcess::~ShellProcess() {
   if (pid_ <= 0) return;
   // The group: the program, its web processes and any copy it started.
   ::kill(-pid_, SIGTERM);
-  bool reaped = false;
+  bool reaped = exit_code_.has_value();
   for (int i = 0; i < 30 && !reaped; ++i) {
     reaped = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
     if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(100));

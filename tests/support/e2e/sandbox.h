@@ -83,22 +83,31 @@ class FakeService {
 };
 
 // The program under test in a process group of its own (copies it starts join the group); the group
-// is ended when dropped. Its standard error goes to a file.
+// is ended when dropped. Its standard error goes to a file. `environment` ("NAME=value") is laid over
+// the test's own settings (a private HOME with its XDG folders, shared sign-in off).
 class ShellProcess {
  public:
   static Result<std::unique_ptr<ShellProcess>, std::string> start(const std::string& program,
                                                                   const std::string& display,
-                                                                  const std::vector<std::string>& args = {});
+                                                                  const std::vector<std::string>& args = {},
+                                                                  const std::vector<std::string>& environment = {});
   ~ShellProcess();
   ShellProcess(const ShellProcess&) = delete;
   ShellProcess& operator=(const ShellProcess&) = delete;
 
   pid_t pid() const { return pid_; }
   std::string stderr_text() const;
+  // The private HOME; its cache folder ("cache") is XDG_CACHE_HOME.
+  const fs::path& home() const { return home_; }
+  // Waits up to `seconds` for the program to end; gives its exit code (-1 when a signal ended it),
+  // or none while it still runs. Once it ended, gives the same code again.
+  std::optional<int> wait_for_exit(double seconds);
 
  private:
   ShellProcess() = default;
   pid_t pid_ = -1;
+  std::optional<int> exit_code_;
+  fs::path home_;
   fs::path stderr_file_;
 };
 
