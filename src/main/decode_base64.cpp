@@ -49,6 +49,13 @@ inline void put_group(std::uint32_t bits, std::uint8_t* out) {
   out[2] = static_cast<std::uint8_t>(bits);
 }
 
+// The same with one 4-byte store; the fourth byte is overwritten by the next group or lies in the
+// buffer's slack (decoded_size_bound leaves three bytes past any full group).
+inline void put_group_wide(std::uint32_t bits, std::uint8_t* out) {
+  const std::uint32_t big_endian = __builtin_bswap32(bits << 8);
+  std::memcpy(out, &big_endian, 4);
+}
+
 }  // namespace
 
 std::optional<std::size_t> decode_base64_into(std::string_view text, std::uint8_t* out) {
@@ -59,26 +66,28 @@ std::optional<std::size_t> decode_base64_into(std::string_view text, std::uint8_
   std::uint32_t waiting = 0;  // bits not yet written, in the low `waiting_bits`
   int waiting_bits = 0;
   while (i < size) {
-    // Whole groups of four alphabet characters while no bits are waiting: eight characters a round
-    // where the text allows.
+    // Whole groups of four alphabet characters while no bits are waiting: sixteen characters a
+    // round where the text allows, then single groups up to the next character outside them.
     if (waiting_bits == 0) {
-      while (i + 8 <= size) {
+      while (i + 16 <= size) {
         const std::uint32_t a = group_of(in + i);
         const std::uint32_t b = group_of(in + i + 4);
-        if ((a | b) >= kNotInGroup) break;
-        put_group(a, out + written);
-        put_group(b, out + written + 3);
-        i += 8;
-        written += 6;
+        const std::uint32_t c = group_of(in + i + 8);
+        const std::uint32_t d = group_of(in + i + 12);
+        if ((a | b | c | d) >= kNotInGroup) break;
+        put_group_wide(a, out + written);
+        put_group_wide(b, out + written + 3);
+        put_group_wide(c, out + written + 6);
+        put_group_wide(d, out + written + 9);
+        i += 16;
+        written += 12;
       }
-      if (i + 4 <= size) {
+      while (i + 4 <= size) {
         const std::uint32_t a = group_of(in + i);
-        if (a < kNotInGroup) {
-          put_group(a, out + written);
-          i += 4;
-          written += 3;
-          continue;
-        }
+        if (a >= kNotInGroup) break;
+        put_group(a, out + written);
+        i += 4;
+        written += 3;
       }
       if (i == size) break;
     }
