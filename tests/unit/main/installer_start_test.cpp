@@ -29,6 +29,20 @@ bool wait_for_file(const fs::path& path) {
   return false;
 }
 
+// Children of this process that ended and were not reaped.
+int zombie_children() {
+  int zombies = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string stat = test::read_file_text(entry.path() / "stat");
+    const auto close_paren = stat.rfind(')');
+    if (close_paren == std::string::npos || close_paren + 4 > stat.size()) continue;
+    char state = stat[close_paren + 2];
+    const long parent = std::atol(stat.c_str() + close_paren + 4);
+    if (parent == ::getpid() && state == 'Z') ++zombies;
+  }
+  return zombies;
+}
+
 void write_file(const fs::path& path, const std::string& text, fs::perms perms) {
   std::ofstream(path) << text;
   fs::permissions(path, perms);
@@ -71,6 +85,13 @@ TEST_F(InstallerStart, AnAppImageIsMadeExecutableForTheUserAlone) {
   EXPECT_EQ(fs::status(appimage).permissions(), fs::perms::owner_all);
   ASSERT_TRUE(wait_for_file(ran));
   EXPECT_EQ(test::read_file_text(ran), "0\n");  // no arguments
+  // The ended installer is reaped while this process runs on.
+  bool reaped = false;
+  for (int i = 0; i < 40 && !reaped; ++i) {
+    reaped = zombie_children() == 0;
+    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(reaped);
 }
 
 class PackageStart : public InstallerStart {

@@ -109,6 +109,15 @@ TEST_F(UpdateCommands, BeginCreatesAPrivateFolderAndAnEmptyFileAndStartsCounting
   EXPECT_EQ(slot_->download->total, 0u);
 }
 
+TEST_F(UpdateCommands, APathThatIsNotUtf8IsAnsweredWithReplacementCharacters) {
+  const fs::path odd = cache_.path() / "caf\xc3-\xff";
+  ::setenv("XDG_CACHE_HOME", odd.c_str(), 1);
+  const Answer begun = begin("a.deb");
+  EXPECT_EQ(value_text(begun), (cache_.path() / "caf\uFFFD-\uFFFD/kevra-update/a.deb").string());
+  EXPECT_TRUE(fs::exists(odd / "kevra-update" / "a.deb"));
+  EXPECT_EQ(chunk("YQ").text, "1");  // the slot keeps the real path
+}
+
 TEST_F(UpdateCommands, BeginRefusalsCreateNothing) {
   expect_failure(begin("dir/"), "bad installer name");
   expect_failure(begin("...."), "bad installer name");
