@@ -4,9 +4,9 @@
 
 namespace kevra::main {
 
-Result<std::shared_ptr<shell::AppHandle>, std::string> update_app_handle(const shell::InvokeCall& call) {
+Result<const shell::AppHandle*, std::string> update_app_handle(const shell::InvokeCall& call) {
   if (!call.app) return Err("command " + call.command + " has no application handle");
-  return call.app;
+  return &*call.app;
 }
 
 Result<std::shared_ptr<UpdateSlot>, std::string> lookup_update_slot(const shell::InvokeCall& call) {

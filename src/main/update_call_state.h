@@ -12,7 +12,8 @@
 
 namespace kevra::main {
 
-Result<std::shared_ptr<shell::AppHandle>, std::string> update_app_handle(const shell::InvokeCall& call);
+// The call's application handle, valid while the call lives.
+Result<const shell::AppHandle*, std::string> update_app_handle(const shell::InvokeCall& call);
 
 // The registered slot; fails, naming the parameter and the command, when none was registered.
 Result<std::shared_ptr<UpdateSlot>, std::string> lookup_update_slot(const shell::InvokeCall& call);

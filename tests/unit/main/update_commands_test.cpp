@@ -41,7 +41,8 @@ class UpdateCommands : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(cache_.path().empty());
     ::setenv("XDG_CACHE_HOME", cache_.path().c_str(), 1);
-    app_ = std::make_shared<shell::AppHandle>(bare_app());
+    impl_ = bare_app();
+    app_ = std::make_shared<shell::AppHandle>(impl_);
     slot_ = std::make_shared<UpdateSlot>();
     app_->manage(slot_);
   }
@@ -82,6 +83,7 @@ class UpdateCommands : public ::testing::Test {
   fs::path folder() const { return cache_.path() / "kevra-update"; }
 
   test::ScopedTempDir cache_{"kevra-update-test"};
+  std::shared_ptr<shell::AppImpl> impl_;
   std::shared_ptr<shell::AppHandle> app_;
   std::shared_ptr<UpdateSlot> slot_;
 };
@@ -214,7 +216,7 @@ TEST_F(UpdateCommands, InstallChecksInTheirOrderAndStartsNothingUnsigned) {
   EXPECT_TRUE(refused.text.starts_with("installer signature check failed: ")) << refused.text;
   EXPECT_EQ(fs::status(folder() / "c.AppImage").permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(chunk("YQ").text, "4");
-  EXPECT_FALSE(app_->impl()->exit_requested.load());
+  EXPECT_FALSE(impl_->exit_requested.load());
 }
 
 TEST_F(UpdateCommands, APoisonedSlotRefusesEveryCommand) {
