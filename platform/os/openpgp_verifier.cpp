@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/os/openpgp_signature_packets.h"
 #include "platform/os/temp_dir.h"
 
 namespace kevra::os {
@@ -163,6 +164,7 @@ std::string reason_for(Verdict verdict) {
 }  // namespace
 
 Status verify_detached_signature(std::string_view keyring, std::string_view signature, const SignedBytes& bytes) {
+  if (Status binary = require_binary_document_signatures(signature); !binary) return binary;
   if (Status ready = init_gpgme(); !ready) return ready;
   auto home = PrivateGnupgHome::make();
   if (!home) return Err(home.error());
@@ -202,6 +204,8 @@ Status verify_detached_signature(std::string_view keyring, std::string_view sign
       return Err(engine_error("data", err));
     }
     signed_data.reset(data);
+    // GPGME's default 4 KiB copy buffer costs a round trip per 4 KiB; a pipe's 64 KiB suits large installers.
+    gpgme_data_set_flag(data, "io-buffer-size", "65536");
   } else {
     auto text = data_from_memory(bytes.text);
     if (!text) return Err(text.error());

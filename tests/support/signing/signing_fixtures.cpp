@@ -44,15 +44,6 @@ Status write_file(const fs::path& file, std::string_view bytes, mode_t mode = 06
   return {};
 }
 
-Status write_at(const fs::path& file, std::uint64_t offset, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return Err("open " + file.string() + ": " + std::strerror(errno));
-  const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-  ::close(fd);
-  if (n != static_cast<ssize_t>(bytes.size())) return Err("cannot write into " + file.string());
-  return {};
-}
-
 // The fields of gpg's colon listing lines that start with `record` ("sec", "ssb", "fpr").
 std::vector<std::vector<std::string>> colon_records(const std::string& listing) {
   std::vector<std::vector<std::string>> records;
@@ -119,10 +110,11 @@ Result<std::string> TestKey::gpg(const std::vector<std::string>& args, const std
 
 Result<std::string> TestKey::public_key() const { return gpg({"--batch", "--export", fingerprint_}); }
 
-Result<std::string> TestKey::sign_detached(std::string_view data, bool armored) const {
+Result<std::string> TestKey::sign_detached(std::string_view data, bool armored, bool text_mode) const {
   std::vector<std::string> args = {"--batch", "--pinentry-mode", "loopback", "--passphrase", "",
                                    "--local-user", fingerprint_, "--detach-sign"};
   if (armored) args.push_back("--armor");
+  if (text_mode) args.push_back("--textmode");
   return gpg(args, std::string(data));
 }
 
@@ -218,7 +210,7 @@ Result<MemberPlace> find_elf_section(const fs::path& file, std::string_view name
   return Err("no section " + std::string(name) + " in " + file.string());
 }
 
-Status sign_appimage(const fs::path& file, const TestKey& signer, const TestKey* embedded) {
+Status sign_appimage(const fs::path& file, const TestKey& signer, const TestKey* embedded, bool text_mode) {
   auto sig_place = find_elf_section(file, ".sha256_sig");
   if (!sig_place) return Err(sig_place.error());
   auto key_place = find_elf_section(file, ".sig_key");
@@ -226,7 +218,7 @@ Status sign_appimage(const fs::path& file, const TestKey& signer, const TestKey*
   auto sum = run_tool({"/usr/bin/sha256sum", file.string()});
   if (!sum) return Err(sum.error());
   const std::string digest = sum->substr(0, 64);
-  auto signature = signer.sign_detached(digest, true);
+  auto signature = signer.sign_detached(digest, true, text_mode);
   if (!signature) return Err(signature.error());
   auto key = (embedded ? embedded : &signer)->gpg({"--batch", "--armor", "--export",
                                                    (embedded ? embedded : &signer)->fingerprint()});
@@ -234,8 +226,17 @@ Status sign_appimage(const fs::path& file, const TestKey& signer, const TestKey*
   if (signature->size() >= sig_place->size || key->size() >= key_place->size) {
     return Err(std::string("signature or key does not fit its section"));
   }
-  if (Status done = write_at(file, sig_place->offset, *signature); !done) return done;
-  return write_at(file, key_place->offset, *key);
+  if (Status done = write_bytes_at(file, sig_place->offset, *signature); !done) return done;
+  return write_bytes_at(file, key_place->offset, *key);
+}
+
+Status write_bytes_at(const fs::path& file, std::uint64_t offset, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Err("open " + file.string() + ": " + std::strerror(errno));
+  const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  ::close(fd);
+  if (n != static_cast<ssize_t>(bytes.size())) return Err("cannot write into " + file.string());
+  return {};
 }
 
 Status flip_byte(const fs::path& file, std::uint64_t offset) {

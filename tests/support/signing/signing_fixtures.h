@@ -60,8 +60,9 @@ class TestKey {
 
   // The public key with its signatures (and revocation, once revoked), binary.
   Result<std::string> public_key() const;
-  // A detached signature over `data`, binary or armored.
-  Result<std::string> sign_detached(std::string_view data, bool armored) const;
+  // A detached signature over `data`, binary or armored; `text_mode` makes it a canonical-text
+  // signature (type 0x01) instead of a binary one.
+  Result<std::string> sign_detached(std::string_view data, bool armored, bool text_mode = false) const;
   // Revokes the primary key with the revocation certificate gpg made with it. Signatures made
   // before stay in their files; public_key() now carries the revocation.
   Status revoke();
@@ -109,10 +110,15 @@ fs::path probe_marker(const fs::path& appimage);
 // Signs the AppImage the AppImage way: the armored detached signature of `signer` over the hex
 // SHA-256 of the file (sections still zero, computed with sha256sum) goes into ".sha256_sig" and the
 // public key of `embedded` (the signer when null) into ".sig_key", both written in place.
-Status sign_appimage(const fs::path& file, const TestKey& signer, const TestKey* embedded = nullptr);
+// `text_mode` signs the digest as canonical text, which the check refuses.
+Status sign_appimage(const fs::path& file, const TestKey& signer, const TestKey* embedded = nullptr,
+                     bool text_mode = false);
 
 // Where a section's bytes lie in an ELF file, read with readelf.
 Result<MemberPlace> find_elf_section(const fs::path& file, std::string_view name);
+
+// Writes `bytes` over `file` at `offset`, in place.
+Status write_bytes_at(const fs::path& file, std::uint64_t offset, std::string_view bytes);
 
 // Flips the lowest bit of the byte at `offset` of `file`, in place.
 Status flip_byte(const fs::path& file, std::uint64_t offset);

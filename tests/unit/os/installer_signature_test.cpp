@@ -177,6 +177,41 @@ TEST_F(InstallerSignature, AnAppImageCarryingItsSignersKeyIsStillUntrusted) {
   EXPECT_EQ(reason(check(borrowed, fixtures().keyring)), "no trusted signature");
 }
 
+TEST_F(InstallerSignature, OnlySignaturesOverBinaryDataCount) {
+  // A canonical-text signature verifies text whose line endings changed: it does not cover the bytes.
+  const TestKey& key = *fixtures().keys.at("trusted");
+  const fs::path app = copy_of(fixtures().appimages.at("unsigned"), "text.AppImage");
+  ASSERT_TRUE(test::sign_appimage(app, key, nullptr, true));
+  EXPECT_EQ(reason(check(app, fixtures().keyring)), "signature is not over binary data");
+
+  // The same for a package whose origin signature is replaced by a text one, same length or not.
+  const fs::path deb = copy_of(fixtures().debs.at("unsigned"), "text.deb");
+  std::string signed_bytes;
+  for (const char* member : {"debian-binary", "control.tar", "data.tar"}) {
+    auto place = test::find_ar_member(deb, member);
+    ASSERT_TRUE(place) << place.error();
+    std::ifstream in(deb, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(place->offset));
+    std::string part(place->size, '\0');
+    in.read(part.data(), static_cast<std::streamsize>(part.size()));
+    signed_bytes += part;
+  }
+  auto text_signature = key.sign_detached(signed_bytes, false, true);
+  ASSERT_TRUE(text_signature) << text_signature.error();
+  const fs::path signature_file = scratch_.path() / "_gpgorigin";
+  { std::ofstream(signature_file, std::ios::binary) << *text_signature; }
+  auto added = test::run_child({"/usr/bin/ar", "q", deb.string(), signature_file.string()}, test::environment_with({}));
+  ASSERT_TRUE(added && added->exit_code == 0);
+  EXPECT_EQ(reason(check(deb, fixtures().keyring)), "signature is not over binary data");
+
+  // Bytes that are no OpenPGP packets at all.
+  const fs::path junk = copy_of(fixtures().appimages.at("unsigned"), "junk.AppImage");
+  auto section = test::find_elf_section(junk, ".sha256_sig");
+  ASSERT_TRUE(section) << section.error();
+  ASSERT_TRUE(test::write_bytes_at(junk, section->offset, "not a signature"));
+  EXPECT_EQ(reason(check(junk, fixtures().keyring)), "malformed signature");
+}
+
 TEST_F(InstallerSignature, PackagesThatAreNotExactlyTheSignedMembersAreRefused) {
   // Bytes after the last member.
   const fs::path extra = copy_of(fixtures().debs.at("trusted"), "extra.deb");
@@ -292,6 +327,24 @@ TEST_F(InstallerSignature, DebsigVerifyWithAMatchingPolicyAgreesOnPackages) {
     EXPECT_EQ(ours, c.accepted) << c.deb;
     EXPECT_EQ(debsig_verify(c.deb) == 0, c.accepted) << c.deb;
   }
+}
+
+TEST_F(InstallerSignature, TheProjectsSigningScriptMakesOneOriginSignatureTheCheckAccepts) {
+  const fs::path deb = copy_of(fixtures().debs.at("untrusted"), "resigned.deb");
+  const TestKey& key = *fixtures().keys.at("trusted");
+  const std::vector<std::string> argv = {KEVRA_SOURCE_DIR "/packaging/sign-deb.sh", deb.string(), key.fingerprint(),
+                                         key.home().string()};
+  // Signing an already signed package replaces its signature: there is still one.
+  auto run = test::run_child(argv, test::environment_with({}));
+  ASSERT_TRUE(run) << run.error();
+  ASSERT_EQ(run->exit_code, 0) << run->err;
+  EXPECT_EQ(reason(check(deb, fixtures().keyring)), "accepted");
+  auto again = test::run_child(argv, test::environment_with({}));
+  ASSERT_TRUE(again && again->exit_code == 0);
+  EXPECT_EQ(reason(check(deb, fixtures().keyring)), "accepted");
+  auto usage = test::run_child({argv[0]}, test::environment_with({}));
+  ASSERT_TRUE(usage);
+  EXPECT_EQ(usage->exit_code, 2);
 }
 
 TEST_F(InstallerSignature, TheProbeAppImageRecordsThatItRan) {

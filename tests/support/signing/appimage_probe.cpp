@@ -1,7 +1,7 @@
-/* Stands for an AppImage in tests: records that it ran by writing "ran\n" to "<its own path>.ran". */
+// Stands for an AppImage in tests: records that it ran by writing "ran\n" to "<its own path>.ran".
 #include <fcntl.h>
-#include <limits.h>
 #include <string.h>
+#include <climits>
 #include <unistd.h>
 
 int main(void) {
@@ -11,6 +11,6 @@ int main(void) {
   memcpy(path + n, ".ran", 5);
   int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return 1;
-  int ok = write(fd, "ran\n", 4) == 4;
+  const bool ok = write(fd, "ran\n", 4) == 4;
   return close(fd) == 0 && ok ? 0 : 1;
 }
