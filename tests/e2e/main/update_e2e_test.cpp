@@ -1,6 +1,7 @@
 // The installer download end to end: the real program under Xvfb, a page of the application host
 // that uploads a signed installer in 1 MiB base64 chunks, listens to the progress events and
-// installs it. The trusted keyring is a test key bound over the build's fixed keyring path in this
+// installs it. The accepted package is the project's own, made by CPack from this build and signed
+// by packaging/sign-deb.sh. The trusted keyring is a test key bound over the build's fixed keyring path in this
 // namespace; xdg-open is the recording fake on PATH; the AppImage is the signing support's probe,
 // which records that it ran.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "tests/support/display/test_display.h"
 #include "tests/support/e2e/sandbox.h"
 #include "tests/support/files/file_text.h"
+#include "tests/support/process/child_process.h"
 #include "tests/support/signing/signing_fixtures.h"
 
 namespace kevra::test::e2e {
@@ -131,17 +133,32 @@ class UpdateE2e : public ::testing::Test {
     ASSERT_TRUE(keyring) << keyring.error();
     ASSERT_TRUE(write_keyring(*keyring, {trusted->get()}));
 
-    // A package of a few chunks, signed by the trusted key, and the same signed by another key.
-    auto deb = build_deb(dir / "deb", {.package = "kevra-update-probe", .version = "2.0",
-                                       .payload = random_bytes(2 * kChunk + kChunk / 2)});
-    ASSERT_TRUE(deb) << deb.error();
-    fs::copy_file(*deb, dir / "untrusted.deb");
-    ASSERT_TRUE(sign_deb(*deb, **trusted));
-    ASSERT_TRUE(sign_deb(dir / "untrusted.deb", **untrusted));
+    // The project's own package, signed with the trusted key by the project's script.
+    auto packaged = run_child({KEVRA_CPACK, "-G", "DEB", "--config", KEVRA_BINARY_DIR "/CPackConfig.cmake",
+                               "-D", "CPACK_OUTPUT_FILE_PREFIX=" + (dir / "package").string(),
+                               "-D", "CPACK_PACKAGE_DIRECTORY=" + (dir / "cpack").string()},
+                              environment_with({}));
+    ASSERT_TRUE(packaged && packaged->exit_code == 0) << (packaged ? packaged->out + packaged->err : packaged.error());
+    std::optional<fs::path> deb;
+    for (const auto& entry : fs::directory_iterator(dir / "package")) {
+      if (entry.path().extension() == ".deb") deb = entry.path();
+    }
+    ASSERT_TRUE(deb);
+    auto signed_deb = run_child({KEVRA_SOURCE_DIR "/packaging/sign-deb.sh", deb->string(), (*trusted)->fingerprint(),
+                                 (*trusted)->home().string()},
+                                environment_with({}));
+    ASSERT_TRUE(signed_deb && signed_deb->exit_code == 0) << (signed_deb ? signed_deb->err : signed_deb.error());
+    deb_name_ = new std::string(deb->filename().string());
+
+    // A package of a few chunks signed by a key that is not trusted.
+    auto untrusted_deb = build_deb(dir / "deb", {.package = "kevra-update-probe", .version = "2.0",
+                                                 .payload = random_bytes(2 * kChunk + kChunk / 2)});
+    ASSERT_TRUE(untrusted_deb) << untrusted_deb.error();
+    ASSERT_TRUE(sign_deb(*untrusted_deb, **untrusted));
     auto appimage = build_appimage(dir / "probe.AppImage");
     ASSERT_TRUE(appimage) << appimage.error();
     ASSERT_TRUE(sign_appimage(*appimage, **trusted));
-    files_ = new Files{read_file_text(*deb), read_file_text(dir / "untrusted.deb"), read_file_text(*appimage)};
+    files_ = new Files{read_file_text(*deb), read_file_text(*untrusted_deb), read_file_text(*appimage)};
 
     // The fake xdg-open first on the program's PATH; it logs beside itself.
     bin_ = new fs::path(work_dir() / "bin");
@@ -152,6 +169,7 @@ class UpdateE2e : public ::testing::Test {
     delete x_;
     delete files_;
     delete bin_;
+    delete deb_name_;
   }
   void SetUp() override {
     ASSERT_TRUE(x_ != nullptr && files_ != nullptr);
@@ -179,15 +197,17 @@ class UpdateE2e : public ::testing::Test {
   static TestDisplay* x_;
   static Files* files_;
   static fs::path* bin_;
+  static std::string* deb_name_;
 };
 
 TestDisplay* UpdateE2e::x_ = nullptr;
 UpdateE2e::Files* UpdateE2e::files_ = nullptr;
 fs::path* UpdateE2e::bin_ = nullptr;
+std::string* UpdateE2e::deb_name_ = nullptr;
 
-TEST_F(UpdateE2e, ASignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
+TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
   const Json uploads = Json::array({{{"name", "untrusted.deb"}, {"source", "/untrusted.b64"}},
-                                    {{"name", "kevra-update_2.0_all.deb"}, {"source", "/trusted.b64"}}});
+                                    {{"name", *deb_name_}, {"source", "/trusted.b64"}}});
   auto service = start_service(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
                                             text_route("/untrusted.b64", base64(files_->untrusted_deb)),
                                             text_route("/trusted.b64", base64(files_->deb)), report_route()}));
@@ -204,18 +224,20 @@ TEST_F(UpdateE2e, ASignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
   EXPECT_EQ(refused["progress"], expected_progress(files_->untrusted_deb.size()));
   EXPECT_EQ(refused["install"], Json({{"err", "installer signature check failed: no trusted signature"}}))
       << refused.dump();
+  ASSERT_EQ(refused["chunks"].size(), 3u);
+  EXPECT_EQ(refused["chunks"][0], Json({{"ok", kChunk}}));
+  EXPECT_EQ(refused["chunks"][2], Json({{"ok", files_->untrusted_deb.size()}}));
 
   const Json& accepted = reports[1];
-  const fs::path deb = folder / "kevra-update_2.0_all.deb";
+  const fs::path deb = folder / *deb_name_;
   EXPECT_EQ(accepted["begin"], Json({{"ok", deb.string()}}));
-  ASSERT_EQ(accepted["chunks"].size(), 3u);
-  EXPECT_EQ(accepted["chunks"][0], Json({{"ok", kChunk}}));
-  EXPECT_EQ(accepted["chunks"][2], Json({{"ok", files_->deb.size()}}));
+  EXPECT_EQ(accepted["chunks"].back(), Json({{"ok", files_->deb.size()}}));
   EXPECT_EQ(accepted["progress"], expected_progress(files_->deb.size()));
   EXPECT_EQ(accepted["install"], Json({{"ok", deb.string()}}));
   EXPECT_EQ(read_file_text(deb), files_->deb);
 
-  // Handed to xdg-open once, with the path; the shell ends with 0 about 0.9 s after the hand-over.
+  // Handed to xdg-open once, with the accepted package's path (the refused one never); the shell ends
+  // with 0 about 0.9 s after the hand-over.
   const auto exit_code = shell->wait_for_exit(10);
   const auto ended = fs::file_time_type::clock::now();
   ASSERT_EQ(exit_code, 0) << shell->stderr_text();
