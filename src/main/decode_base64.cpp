@@ -93,7 +93,10 @@ std::optional<std::size_t> decode_base64_into(std::string_view text, std::uint8_
     }
     // One character: a blank, the end mark, a stray byte, or a group broken by one of those.
     const std::uint8_t value = kValues[in[i++]];
-    if (value == kSkip) continue;
+    if (value == kSkip) {
+      while (i < size && kValues[in[i]] == kSkip) ++i;  // a line break is two
+      continue;
+    }
     if (value == kEnd) break;
     if (value == kInvalid) return std::nullopt;
     waiting = (waiting << 6) | value;
