@@ -81,35 +81,48 @@ Result<std::string, std::string> create_download_file(std::string_view name) {
   return folder + "/" + file_name;
 }
 
-Status append_to_download(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
-  // O_NONBLOCK: a FIFO left in the folder fails at once instead of holding the event loop.
-  os::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+namespace {
+
+// The regular file `path` in its folder, which is checked again first, opened without following a
+// link. O_NONBLOCK: a FIFO left in the folder fails at once instead of holding the event loop.
+Result<os::FileDescriptor, std::string> open_in_checked_folder(const std::string& path, int flags) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return Err(os::system_error_text(ENOENT));
+  auto dir = open_checked_folder(path.substr(0, slash));
+  if (!dir) return Err(std::move(dir).error());
+  os::FileDescriptor file(
+      ::openat(dir->get(), path.c_str() + slash + 1, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file) return Err(errno_text());
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return Err(errno_text());
   if (!S_ISREG(st.st_mode)) return Err(os::system_error_text(EINVAL));
+  return file;
+}
+
+}  // namespace
+
+Status append_to_download(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+  auto file = open_in_checked_folder(path, O_WRONLY | O_APPEND);
+  if (!file) return Err(std::move(file).error());
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::write(file.get(), bytes + done, size - done);
+    const ssize_t n = ::write(file->get(), bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Err(errno_text());
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(file.release()) != 0) return Err(errno_text());
+  if (::close(file->release()) != 0) return Err(errno_text());
   return {};
 }
 
 Result<OpenedDownload, std::string> open_download(const std::string& path) {
-  OpenedDownload opened;
-  opened.fd.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!opened.fd) return Err(errno_text());
+  auto file = open_in_checked_folder(path, O_RDONLY);
+  if (!file) return Err(std::move(file).error());
   struct stat st {};
-  if (::fstat(opened.fd.get(), &st) != 0) return Err(errno_text());
-  if (!S_ISREG(st.st_mode)) return Err(os::system_error_text(EINVAL));
-  opened.length = static_cast<std::uint64_t>(st.st_size);
-  return opened;
+  if (::fstat(file->get(), &st) != 0) return Err(errno_text());
+  return OpenedDownload{std::move(file).value(), static_cast<std::uint64_t>(st.st_size)};
 }
 
 }  // namespace kevra::main

@@ -23,10 +23,12 @@ Result<std::string, std::string> cache_home();
 Result<std::string, std::string> create_download_file(std::string_view name);
 
 // Appends all of `bytes` to the existing regular file at `path`, opened without following a link and
-// closed again. Fails with the system's error text.
+// closed again; its folder is checked again as above. Fails with the system's error text or the
+// folder's refusal.
 Status append_to_download(const std::string& path, const std::uint8_t* bytes, std::size_t size);
 
-// The regular file at `path` opened for reading without following a link, and its length.
+// The regular file at `path` opened for reading without following a link (its folder checked again),
+// and its length.
 struct OpenedDownload {
   os::FileDescriptor fd;
   std::uint64_t length = 0;

@@ -183,6 +183,20 @@ TEST_F(UpdateCommands, ChunkRefusals) {
   expect_failure(chunk("YWJj"), "No such file or directory (os error 2)");  // never created again
   EXPECT_FALSE(fs::exists(folder() / "a.deb"));
   EXPECT_EQ(slot_->download->received, 0u);
+
+  // The folder is checked again for every chunk: made writable by others after the begin, or its
+  // file replaced by a link, nothing is written.
+  ASSERT_TRUE(begin("b.deb").success);
+  fs::permissions(folder(), fs::perms::owner_all | fs::perms::others_write);
+  expect_failure(chunk("YWJj"), "unsafe download folder: it is writable by group or others");
+  fs::permissions(folder(), fs::perms::owner_all);
+  const fs::path target = cache_.path() / "target";
+  std::ofstream(target) << "keep";
+  fs::remove(folder() / "b.deb");
+  fs::create_symlink(target, folder() / "b.deb");
+  expect_failure(chunk("YWJj"), "Too many levels of symbolic links (os error 40)");
+  expect_failure(install(), "incomplete download");
+  EXPECT_EQ(test::read_file_text(target), "keep");
 }
 
 TEST_F(UpdateCommands, InstallChecksInTheirOrderAndStartsNothingUnsigned) {
