@@ -13,7 +13,7 @@ packages=(
   xvfb xauth openbox wmctrl dbus dbus-x11 gnome-keyring libsecret-tools
   openssl ca-certificates iproute2 util-linux procps psmisc
   python3 e2fsprogs
-  gnupg gpg-agent debsigs debsig-verify dpkg-dev binutils fakeroot
+  gnupg gpg-agent debsigs debsig-verify dpkg-dev binutils file
   lintian desktop-file-utils appstream
   fonts-dejavu-core
 )

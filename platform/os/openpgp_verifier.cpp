@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 
 #include "platform/os/openpgp_signature_packets.h"
+#include "platform/os/process.h"
 #include "platform/os/temp_dir.h"
 
 namespace kevra::os {
@@ -46,7 +46,7 @@ class PrivateGnupgHome {
   static Result<std::unique_ptr<PrivateGnupgHome>> make() {
     std::string pattern = (temp_dir() / "kevra-gnupg-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-      return Err("cannot make a GnuPG home: " + std::string(std::strerror(errno)));
+      return Err("cannot make a GnuPG home: " + system_error_text(errno));
     }
     auto home = std::unique_ptr<PrivateGnupgHome>(new PrivateGnupgHome(pattern));
     // Keys are never fetched from anywhere: only the imported ones exist.

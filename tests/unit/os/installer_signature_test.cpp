@@ -105,7 +105,10 @@ class InstallerSignature : public ::testing::Test {
     if (name.empty()) name = file.filename().string();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Err("cannot open " + file.string());
+    // The check reads by offset: the descriptor's own offset is the caller's and stays where it was.
+    ::lseek(fd, 7, SEEK_SET);
     Status done = check_installer_signature_with_keyring(fd, name, keyring);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 7) << file;
     ::close(fd);
     return done;
   }
