@@ -135,7 +135,7 @@ class Environment {
 enum Program { kShellProgram, kBaselineProgram, kSandboxedBaselineProgram };
 constexpr Program kPrograms[] = {kShellProgram, kBaselineProgram, kSandboxedBaselineProgram};
 
-std::vector<std::string> command(Program program, int round_trips = 0) {
+std::vector<std::string> command(Program program, int round_trips = 0, int upload_chunks = 0) {
   std::vector<std::string> args;
   switch (program) {
     case kShellProgram: args = {kShell}; break;
@@ -143,6 +143,10 @@ std::vector<std::string> command(Program program, int round_trips = 0) {
     case kSandboxedBaselineProgram: args = {kBaseline, "--sandbox", Environment::get().page_file()}; break;
   }
   if (round_trips > 0) args.push_back(std::to_string(round_trips));
+  if (upload_chunks > 0) {
+    args.push_back("--upload");
+    args.push_back(std::to_string(upload_chunks));
+  }
   return args;
 }
 
@@ -225,9 +229,37 @@ void BM_InvokeRoundTrips_per_s(benchmark::State& state) {
   report(state, samples);
 }
 
+// A 100 MiB installer sent from the page in 1 MiB chunks of base64 text: the shell through invoke and
+// the update commands, the minimal program through a plain script message handler that decodes each
+// chunk and appends it to a file. Rate in MiB per second of installer bytes; memory is the growth of
+// the main process's peak resident size over its resident size just before the upload, in MiB.
+void BM_UploadInstaller_MiB_per_s(benchmark::State& state) {
+  if (!Environment::get().ready()) return state.SkipWithError("no display");
+  constexpr int kChunks = 100;
+  Samples rates, growth;
+  for (auto _ : state) {
+    bool ok = sample(3, rates, [&growth](Program p) -> std::optional<double> {
+      Child child = spawn(command(p, 0, kChunks));
+      auto idle = read_reported(child, "idle ");
+      auto peak = idle ? read_reported(child, "peak ", 300000) : std::nullopt;
+      auto rate = peak ? read_reported(child, "rate ") : std::nullopt;
+      finish(child);
+      if (!rate) return std::nullopt;
+      growth[p].push_back((std::stod(*peak) - std::stod(*idle)) / 1024.0);
+      return std::stod(*rate);
+    });
+    if (!ok) return state.SkipWithError("a program did not report its upload");
+  }
+  report(state, rates);
+  state.counters["shell_peak_growth_MiB"] = kevra::bench::median(growth.at(kShellProgram));
+  state.counters["baseline_peak_growth_MiB"] = kevra::bench::median(growth.at(kBaselineProgram));
+  state.counters["sandboxed_baseline_peak_growth_MiB"] = kevra::bench::median(growth.at(kSandboxedBaselineProgram));
+}
+
 BENCHMARK(BM_StartupToFirstLoad_ms)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreePssAfterLoad_MiB)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvokeRoundTrips_per_s)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadInstaller_MiB_per_s)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -89,12 +90,45 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   return true;
 }
 
+class SpawnAttributes {
+ public:
+  // Signals the parent ignores (a library may ignore SIGPIPE for the whole process) are reset to
+  // their default in the child, so a started program sees the dispositions it would from a shell.
+  SpawnAttributes() {
+    ok_ = posix_spawnattr_init(&attributes_) == 0;
+    if (!ok_) return;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ok_ = posix_spawnattr_setsigdefault(&attributes_, &defaults) == 0 &&
+          posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF) == 0;
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  bool ok() const { return ok_; }
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+  bool ok_ = false;
+};
+
+// How one child is started: `exec_path` is looked up through PATH when `search`; `arg0` is its name.
+// `keep_fd`, when not -1, stays open in the child (its close-on-exec flag cleared there only).
+struct ChildProgram {
+  std::string exec_path;
+  bool search = true;
+  std::string arg0;
+  int keep_fd = -1;
+};
+
 // Starts the child with its streams connected as `output` says; gives its process id.
-Result<pid_t, std::string> spawn_child(std::string_view program, const std::vector<std::string>& args,
+Result<pid_t, std::string> spawn_child(const ChildProgram& program, const std::vector<std::string>& args,
                                        ChildOutput output) {
-  const std::string name(program);
   FileActions actions;
-  int rc = actions.ok() ? 0 : ENOMEM;
+  SpawnAttributes attributes;
+  int rc = actions.ok() && attributes.ok() ? 0 : ENOMEM;
   if (rc == 0 && output == ChildOutput::Discarded) {
     rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   }
@@ -102,13 +136,36 @@ Result<pid_t, std::string> spawn_child(std::string_view program, const std::vect
     rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
     if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
   }
+  // A dup2 onto itself clears the flag in the child (glibc 2.29 and later, as POSIX now asks).
+  if (rc == 0 && program.keep_fd >= 0) {
+    rc = posix_spawn_file_actions_adddup2(actions.get(), program.keep_fd, program.keep_fd);
+  }
   pid_t pid = -1;
   if (rc == 0) {
-    auto argv = make_argv(name, args);
-    rc = posix_spawnp(&pid, name.c_str(), actions.get(), nullptr, argv.data(), environ);
+    auto argv = make_argv(program.arg0, args);
+    const char* path = program.exec_path.c_str();
+    rc = program.search ? posix_spawnp(&pid, path, actions.get(), attributes.get(), argv.data(), environ)
+                        : posix_spawn(&pid, path, actions.get(), attributes.get(), argv.data(), environ);
   }
   if (rc != 0) return Err(spawn_error_text(rc));
   return pid;
+}
+
+ChildProgram by_name(std::string_view program) {
+  return ChildProgram{std::string(program), true, std::string(program), -1};
+}
+
+// Nobody waits for the child; a thread only collects its exit status so it leaves no zombie.
+// Without a thread the child is started all the same and stays a zombie until this process ends.
+Status spawn_and_reap(const ChildProgram& program, const std::vector<std::string>& args, ChildOutput output) {
+  auto started = spawn_child(program, args, output);
+  if (!started) return Err(std::move(started).error());
+  const pid_t pid = *started;
+  try {
+    std::thread([pid] { wait_for(pid); }).detach();
+  } catch (const std::system_error&) {
+  }
+  return {};
 }
 
 }  // namespace
@@ -133,14 +190,15 @@ Result<CapturedRun, std::string> run_captured(std::string_view program, const st
     return Err(system_error_text(e));
   }
   FileActions actions;
-  int rc = actions.ok() ? 0 : ENOMEM;
+  SpawnAttributes attributes;
+  int rc = actions.ok() && attributes.ok() ? 0 : ENOMEM;
   if (rc == 0) rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), out_pipe[1], 1);
   if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), err_pipe[1], 2);
   pid_t pid = -1;
   if (rc == 0) {
     auto argv = make_argv(name, args);
-    rc = posix_spawnp(&pid, name.c_str(), actions.get(), nullptr, argv.data(), environ);
+    rc = posix_spawnp(&pid, name.c_str(), actions.get(), attributes.get(), argv.data(), environ);
   }
   close_fd(out_pipe[1]);
   close_fd(err_pipe[1]);
@@ -161,23 +219,21 @@ Result<CapturedRun, std::string> run_captured(std::string_view program, const st
 
 Result<int, std::string> run_waited(std::string_view program, const std::vector<std::string>& args,
                                     ChildOutput output, std::uint32_t /*creation_flags: no console on Linux*/) {
-  auto pid = spawn_child(program, args, output);
+  auto pid = spawn_child(by_name(program), args, output);
   if (!pid) return Err(std::move(pid).error());
   return wait_for(*pid);
 }
 
 Status spawn_detached(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
                       std::uint32_t /*creation_flags: no console on Linux*/) {
-  auto started = spawn_child(program, args, output);
-  if (!started) return Err(std::move(started).error());
-  const pid_t pid = *started;
-  // Nobody waits for the child; this thread only collects its exit status so it leaves no zombie.
-  // Without a thread the child is started all the same and stays a zombie until this process ends.
-  try {
-    std::thread([pid] { wait_for(pid); }).detach();
-  } catch (const std::system_error&) {
-  }
-  return {};
+  return spawn_and_reap(by_name(program), args, output);
+}
+
+Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args,
+                           ChildOutput output) {
+  // The child's own view of the inherited descriptor: the very file that was opened, however its
+  // path has changed since.
+  return spawn_and_reap(ChildProgram{"/proc/self/fd/" + std::to_string(fd), false, arg0, fd}, args, output);
 }
 
 }  // namespace kevra::os

@@ -46,4 +46,10 @@ Result<int, std::string> run_waited(std::string_view program, const std::vector<
 Status spawn_detached(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
                       std::uint32_t creation_flags = 0);
 
+// Starts the program file open at `fd` itself (not the file a path names now), with `args` and
+// `arg0` as its name, and does not wait; reaped in the background like spawn_detached. The child
+// gets the descriptor too, which the kernel needs to run a script file. Errors as above.
+Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args,
+                           ChildOutput output);
+
 }  // namespace kevra::os

@@ -40,6 +40,9 @@ class AppHandle {
 
   // Emits `event` with `payload` to every page of every window.
   Status emit(std::string_view event, const nlohmann::json& payload) const;
+  // The same with the payload given as JSON text, written as it stands (for a payload whose key order
+  // matters). The text must be one valid JSON value.
+  Status emit_json(std::string_view event, std::string payload_json) const;
   // Asks the event loop to end with `code`; fails when the loop is gone.
   Status request_exit(int code) const;
   // Runs `fn` on the UI thread; does not wait.

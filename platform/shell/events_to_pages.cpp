@@ -11,11 +11,15 @@
 namespace kevra::shell {
 
 Status AppHandle::emit(std::string_view event, const nlohmann::json& payload) const {
+  return emit_json(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+Status AppHandle::emit_json(std::string_view event, std::string payload_json) const {
   // JSON is a valid script expression, so both values are written as JSON.
   std::string script = "window.__KEVRA_SHELL__&&window.__KEVRA_SHELL__.__dispatch(";
   script += Json(std::string(event)).dump(-1, ' ', false, Json::error_handler_t::replace);
   script += ',';
-  script += payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  script += payload_json;
   script += ");";
   std::weak_ptr<AppImpl> weak = impl_;
   return impl_->loop->post([weak, script = std::move(script)] {

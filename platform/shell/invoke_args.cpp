@@ -55,13 +55,19 @@ std::string invalid_args_text(std::string_view command, std::string_view key, st
          std::string(reason);
 }
 
-Result<std::string, std::string> required_string(const InvokeCall& call, std::string_view key) {
+Result<std::string_view, std::string> required_string_view(const InvokeCall& call, std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return Err(std::move(found).error());
   const Json* value = *found;
   if (value == nullptr) return Err(invalid_args_text(call.command, key, missing_key_reason(call.command, key)));
   if (!value->is_string()) return Err(invalid_args_text(call.command, key, invalid_type(*value, "a string")));
-  return value->get<std::string>();
+  return std::string_view(value->get_ref<const std::string&>());
+}
+
+Result<std::string, std::string> required_string(const InvokeCall& call, std::string_view key) {
+  auto text = required_string_view(call, key);
+  if (!text) return Err(std::move(text).error());
+  return std::string(*text);
 }
 
 Result<std::optional<std::string>, std::string> optional_string(const InvokeCall& call, std::string_view key) {

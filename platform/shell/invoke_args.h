@@ -18,6 +18,8 @@ std::string invalid_args_text(std::string_view command, std::string_view key, st
 // A required string: absent is the missing-key error; null or another JSON type is a type mismatch.
 // The empty string is accepted.
 Result<std::string, std::string> required_string(const InvokeCall& call, std::string_view key);
+// The same without a copy: a view of the call's own text, valid while the call's payload lives.
+Result<std::string_view, std::string> required_string_view(const InvokeCall& call, std::string_view key);
 // Optional values: absent and null both give no value; another JSON type is a type mismatch.
 Result<std::optional<std::string>, std::string> optional_string(const InvokeCall& call, std::string_view key);
 // Any JSON number, converted to single precision (values beyond its range become infinities).

@@ -7,6 +7,9 @@
 #include "src/main/open_window_command.h"
 #include "src/main/speech_commands.h"
 #include "src/main/window_ctl_command.h"
+#include "src/main/update_begin.h"
+#include "src/main/update_chunk.h"
+#include "src/main/update_install.h"
 
 namespace kevra::main {
 
@@ -28,13 +31,13 @@ constexpr std::array<CommandEntry, 20> kCommands = {{
     {"velk_set_options", NotHandled, nullptr},
     {"kevra_open_window", Async, kevra_open_window},
     {"kevra_signin_mint", Async, signin_mint_body},
-    {"kevra_update_begin", Inline, nullptr},
-    {"kevra_update_chunk", Inline, nullptr},
+    {"kevra_update_begin", Inline, kevra_update_begin},
+    {"kevra_update_chunk", Inline, kevra_update_chunk},
     {"kevra_signin_share", Async, signin_share_body},
     {"kevra_signin_state", Inline, signin_state_body},
     {"kevra_signin_forget", Async, signin_forget_body},
     {"velk_private_window", NotHandled, nullptr},
-    {"kevra_update_install", Inline, nullptr},
+    {"kevra_update_install", Inline, kevra_update_install},
     {"kevra_open_app_window", Inline, kevra_open_app_window},
     {"kevra_signin_forget_here", Async, signin_forget_here_body},
 }};

@@ -110,7 +110,8 @@ struct ShellOptions {
 };
 
 // The program under test in a process group of its own (copies it starts join the group); the group
-// is ended when dropped. Its standard error goes to a file.
+// is ended when dropped. Its standard error goes to a file. `environment` ("NAME=value") is laid over
+// the test's own settings (a private HOME with its XDG folders, shared sign-in off).
 class ShellProcess {
  public:
   static Result<std::unique_ptr<ShellProcess>, std::string> start(const std::string& program,
