@@ -163,9 +163,10 @@ TEST_F(SigninCommandsE2e, SwitchedOffTheTrustedPageGetsFalseAndForgetHereSignsTh
   EXPECT_EQ(after["cookie"], "");
   EXPECT_EQ(after["stored"], nullptr);
 
-  // The one line of the local sign-out; switched off, nothing else is logged.
+  // Start-up's line and the one line of the local sign-out; switched off, nothing else is logged.
   const std::string err = shell->stderr_text();
-  EXPECT_EQ(count_of(err, kLogPrefix), 1) << err;
+  EXPECT_EQ(count_of(err, kLogPrefix), 2) << err;
+  EXPECT_EQ(count_of(err, "[kevra-signin] start: off\n"), 1) << err;
   EXPECT_EQ(count_of(err, "[kevra-signin] forget: this app clears its cookies now\n"), 1) << err;
 }
 
@@ -184,7 +185,9 @@ TEST_F(SigninCommandsE2e, APageOnTheSiblingHostInTheMainWindowGetsNo) {
     EXPECT_EQ(calls[key], Json({{"err", "no"}})) << key;
   }
   expect_argument_errors(calls);
-  EXPECT_EQ(count_of(shell->stderr_text(), kLogPrefix), 0) << shell->stderr_text();
+  // Only start-up's line: the refused commands log nothing.
+  EXPECT_EQ(count_of(shell->stderr_text(), kLogPrefix), 1) << shell->stderr_text();
+  EXPECT_EQ(count_of(shell->stderr_text(), "[kevra-signin] start: off\n"), 1) << shell->stderr_text();
 }
 
 }  // namespace
