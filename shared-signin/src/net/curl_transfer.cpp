@@ -41,13 +41,31 @@ bool curl_ready() {
   return ready;
 }
 
+TransferPool::TransferPool() {
+  if (curl_ready()) multi_ = curl_multi_init();
+}
+
+TransferPool::~TransferPool() {
+  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+}
+
 Result<std::unique_ptr<CurlTransfer>, std::string> CurlTransfer::prepare(
     const SigninClientSettings& settings, std::string_view url, std::string body,
-    const std::vector<std::string>& headers) {
+    const std::vector<std::string>& headers, const std::shared_ptr<TransferPool>& pool) {
   if (!curl_ready()) return Err(std::string("libcurl could not be initialised"));
   std::unique_ptr<CurlTransfer> t(new CurlTransfer());
   t->easy_ = curl_easy_init();
-  t->multi_ = curl_multi_init();
+  if (pool != nullptr && pool->multi_ != nullptr) {
+    t->pool_turn_ = std::unique_lock<std::mutex>(pool->turn_, std::try_to_lock);
+    if (t->pool_turn_.owns_lock()) {
+      t->pool_ = pool;
+      t->multi_ = pool->multi_;
+    }
+  }
+  if (t->multi_ == nullptr) {
+    t->multi_ = curl_multi_init();
+    t->own_multi_ = true;
+  }
   if (t->easy_ == nullptr || t->multi_ == nullptr) return Err(std::string("libcurl handles unavailable"));
 
   std::vector<std::string> header_lines = headers;
@@ -76,7 +94,11 @@ Result<std::unique_ptr<CurlTransfer>, std::string> CurlTransfer::prepare(
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
   }
   if (!settings.user_agent.empty()) set(CURLOPT_USERAGENT, settings.user_agent.c_str());
-  if (!settings.ca_bundle_pem.empty()) {
+  if (settings.ca_bundle_pem.empty()) {
+    // The system bundle file alone (it holds what the hashed folder holds): libcurl keeps a store
+    // parsed from a file, and only from a file without a folder, in the multi handle for reuse.
+    set(CURLOPT_CAPATH, static_cast<char*>(nullptr));
+  } else {
     curl_blob blob{const_cast<char*>(settings.ca_bundle_pem.data()), settings.ca_bundle_pem.size(),
                    CURL_BLOB_COPY};
     set(CURLOPT_CAINFO_BLOB, &blob);
@@ -96,7 +118,7 @@ Result<std::unique_ptr<CurlTransfer>, std::string> CurlTransfer::prepare(
 CurlTransfer::~CurlTransfer() {
   if (attached_) curl_multi_remove_handle(multi_, easy_);
   if (easy_ != nullptr) curl_easy_cleanup(easy_);
-  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  if (own_multi_ && multi_ != nullptr) curl_multi_cleanup(multi_);
   curl_slist_free_all(headers_);
   curl_slist_free_all(connect_to_);
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,30 @@ using Deadline = std::chrono::steady_clock::time_point;
 // Makes libcurl ready once per process; false when it cannot be.
 bool curl_ready();
 
+// The multi handle that the transfers of one client take turns on. libcurl keeps the parsed CA store
+// of the system bundle there, and parsing it takes OpenSSL 3 some 50 ms: a client's second request
+// skips that. A transfer that finds the handle in use by another one runs on a handle of its own.
+class TransferPool {
+ public:
+  TransferPool();
+  ~TransferPool();
+  TransferPool(const TransferPool&) = delete;
+  TransferPool& operator=(const TransferPool&) = delete;
+
+ private:
+  friend class CurlTransfer;
+  std::mutex turn_;
+  CURLM* multi_ = nullptr;
+};
+
 class CurlTransfer {
  public:
   // Makes the handles and sets every option of a POST; nothing is sent yet. Fails when libcurl
   // refuses a setting. `headers` are whole header lines ("Name: value"), checked by the caller.
+  // With a free `pool`, the transfer runs on its handle until it is dropped.
   static Result<std::unique_ptr<CurlTransfer>, std::string> prepare(
       const SigninClientSettings& settings, std::string_view url, std::string body,
-      const std::vector<std::string>& headers);
+      const std::vector<std::string>& headers, const std::shared_ptr<TransferPool>& pool = nullptr);
 
   CurlTransfer(const CurlTransfer&) = delete;
   CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -45,7 +63,10 @@ class CurlTransfer {
   static size_t on_header(char* data, size_t size, size_t count, void* self);
   static size_t on_body(char* data, size_t size, size_t count, void* self);
 
+  std::shared_ptr<TransferPool> pool_;    // outlives the turn below
+  std::unique_lock<std::mutex> pool_turn_;  // held while this transfer runs on the pool's handle
   CURLM* multi_ = nullptr;
+  bool own_multi_ = false;
   CURL* easy_ = nullptr;
   bool attached_ = false;
   curl_slist* headers_ = nullptr;

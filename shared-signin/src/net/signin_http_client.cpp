@@ -88,7 +88,8 @@ Result<std::string, std::string> SigninReply::read_body() {
   return transfer_->read_body(std::chrono::steady_clock::now() + body_timeout_);
 }
 
-SigninHttpClient::SigninHttpClient(SigninClientSettings settings) : settings_(std::move(settings)) {}
+SigninHttpClient::SigninHttpClient(SigninClientSettings settings)
+    : settings_(std::move(settings)), pool_(std::make_shared<detail::TransferPool>()) {}
 
 Result<SigninReply, std::string> SigninHttpClient::post(std::string_view url, std::string_view json_body,
                                                         std::optional<std::string_view> bearer_token) const {
@@ -100,7 +101,7 @@ Result<SigninReply, std::string> SigninHttpClient::post(std::string_view url, st
     }
     headers.push_back("Authorization: Bearer " + std::string(*bearer_token));
   }
-  auto transfer = detail::CurlTransfer::prepare(settings_, url, std::string(json_body), headers);
+  auto transfer = detail::CurlTransfer::prepare(settings_, url, std::string(json_body), headers, pool_);
   if (!transfer) return Err(std::move(transfer.error()));
   Status head = (*transfer)->wait_for_head(deadline);
   if (!head) return Err(std::move(head.error()));

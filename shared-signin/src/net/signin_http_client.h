@@ -32,6 +32,7 @@ struct SigninClientSettings {
 
 namespace detail {
 class CurlTransfer;
+class TransferPool;
 }
 
 // A reply whose head (status) has arrived and whose body has not been read yet. Dropping it closes
@@ -60,8 +61,8 @@ class SigninHttpClient {
 
   const SigninClientSettings& settings() const { return settings_; }
 
-  // POSTs `json_body` (Content-Type application/json) to `url` on a connection of its own and waits
-  // for the reply head. With a bearer token it sends "Authorization: Bearer <token>"; a token with a
+  // POSTs `json_body` (Content-Type application/json) to `url` and waits for the reply head. The
+  // requests of one client may share a connection and the parsed CA store; no other client's do. With a bearer token it sends "Authorization: Bearer <token>"; a token with a
   // byte that a header cannot carry (a control character other than tab, or DEL) fails before
   // anything is sent. The error text is a diagnostic for developers and never holds the token.
   // Safe to call from several threads at once.
@@ -70,6 +71,7 @@ class SigninHttpClient {
 
  private:
   SigninClientSettings settings_;
+  std::shared_ptr<detail::TransferPool> pool_;
 };
 
 // True when every byte may stand in a header value: no control character other than tab, no DEL.

@@ -8,13 +8,24 @@ SigninWorld* SigninE2e::world_ = nullptr;
 namespace {
 
 // Reports what it was loaded with, then sets a cookie of its own, which a later load sees unless the
-// web data was cleared in between.
+// web data was cleared in between. With "cue=1" in its address it asks "/cue" every 250 ms what to do
+// and, told "forget", calls kevra_signin_forget and reports the answer.
 const char kPanelPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>panel</title></head>
 <body>panel<script>
 (async () => {
   const out = {href: location.href, panel_url: window.__KV_PANEL_URL, cookie: document.cookie};
   document.cookie = "kv_seen=1; path=/; max-age=3600; secure";
   await fetch("/report", {method: "POST", body: JSON.stringify(out)});
+  if (new URLSearchParams(location.search).get("cue") !== "1") return;
+  const timer = setInterval(async () => {
+    const cue = await (await fetch("/cue", {method: "POST"})).text();
+    if (cue !== "forget") return;
+    clearInterval(timer);
+    let answer;
+    try { answer = {ok: await window.__KEVRA_SHELL__.invoke("kevra_signin_forget", {})}; }
+    catch (e) { answer = {err: String(e)}; }
+    await fetch("/report", {method: "POST", body: JSON.stringify({forget: answer})});
+  }, 250);
 })();
 </script></body></html>)";
 
@@ -31,7 +42,13 @@ Json panel_routes(const Json& extra) {
   return {{"routes", list}};
 }
 
-std::vector<Json> page_loads(const FakeService& service) { return service.posted("/report"); }
+std::vector<Json> page_loads(const FakeService& service) {
+  std::vector<Json> out;
+  for (auto& report : service.posted("/report")) {
+    if (report.contains("href")) out.push_back(std::move(report));
+  }
+  return out;
+}
 
 std::vector<Json> page_loads_at(const FakeService& service, const std::string& href) {
   std::vector<Json> out;
@@ -79,7 +96,7 @@ std::unique_ptr<ShellProcess> SigninE2e::start_shell(const std::filesystem::path
   return shell ? std::move(shell).value() : nullptr;
 }
 
-std::vector<std::string> SigninE2e::signin_log(const ShellProcess& shell) {
+std::vector<std::string> signin_log(const ShellProcess& shell) {
   std::vector<std::string> out;
   for (auto& line : shell.stderr_lines(kLogPrefix)) out.push_back(line.substr(sizeof(kLogPrefix) - 1));
   return out;

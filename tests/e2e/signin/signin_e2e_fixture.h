@@ -29,10 +29,14 @@ inline constexpr char kLogPrefix[] = "[kevra-signin] ";
 Json panel_routes(const Json& extra = Json::array());
 
 // Every load of the panel page, in order: {href, panel_url, cookie} (cookie as the page saw it before
-// setting its own "kv_seen" cookie).
+// setting its own "kv_seen" cookie). A page at an address with "cue=1" also polls POST "/cue" and
+// calls kevra_signin_forget when the answer is "forget", then posts {forget: {ok|err}} to "/report".
 std::vector<Json> page_loads(const FakeService& service);
 // The loads whose address is `href`.
 std::vector<Json> page_loads_at(const FakeService& service, const std::string& href);
+
+// The lines the program wrote with the sign-in prefix, without it.
+std::vector<std::string> signin_log(const ShellProcess& shell);
 
 class SigninE2e : public ::testing::Test {
  protected:
@@ -44,8 +48,6 @@ class SigninE2e : public ::testing::Test {
   // The program on `vault`, shared sign-in on unless `extra_env` says otherwise.
   std::unique_ptr<ShellProcess> start_shell(const std::filesystem::path& vault, const std::vector<std::string>& args = {},
                                             const std::vector<std::string>& extra_env = {});
-  // The lines the program wrote with the sign-in prefix, without it.
-  static std::vector<std::string> signin_log(const ShellProcess& shell);
 
   static TestDisplay* display_;
   static SigninWorld* world_;

@@ -163,9 +163,10 @@ Status TestDisplay::ask_window_manager(pid_t pid, const std::vector<std::string>
   auto id = window_of(pid);
   if (!id) return Err(id.error());
   std::vector<std::string> argv = {"/usr/bin/wmctrl", "-i"};
-  // "-a" names the window to activate itself; the other requests act on the window "-r" names.
-  if (request.size() == 1 && request[0] == "-a") {
-    argv.insert(argv.end(), {"-a", *id});
+  // "-a" (activate) and "-c" (close) name the window themselves; the other requests act on the
+  // window "-r" names.
+  if (request.size() == 1 && (request[0] == "-a" || request[0] == "-c")) {
+    argv.insert(argv.end(), {request[0], *id});
   } else {
     argv.insert(argv.end(), {"-r", *id});
     argv.insert(argv.end(), request.begin(), request.end());
@@ -181,6 +182,8 @@ Status TestDisplay::unmaximize_window(pid_t pid) const {
 }
 
 Status TestDisplay::activate_window(pid_t pid) const { return ask_window_manager(pid, {"-a"}); }
+
+Status TestDisplay::close_window(pid_t pid) const { return ask_window_manager(pid, {"-c"}); }
 
 Status TestDisplay::resize_window(pid_t pid, int width, int height) const {
   return ask_window_manager(pid, {"-e", "0,-1,-1," + std::to_string(width) + "," + std::to_string(height)});

@@ -44,6 +44,9 @@ class TestDisplay {
   Status resize_window(pid_t pid, int width, int height) const;
   // With the window manager: raises the top-level window of process `pid` and gives it the focus.
   Status activate_window(pid_t pid) const;
+  // With the window manager: asks the top-level window of process `pid` to close, as its close
+  // button does.
+  Status close_window(pid_t pid) const;
 
  private:
   TestDisplay() = default;
