@@ -12,11 +12,10 @@
 
 #include "platform/os/process.h"
 #include "tests/support/files/file_text.h"
+#include "tests/support/namespace/errno_text.h"
 
 namespace kevra::test {
 namespace {
-
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 Status run_ip(const std::vector<std::string>& args) {
   auto done = os::run_captured("ip", args);
