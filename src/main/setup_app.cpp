@@ -35,8 +35,6 @@ Status setup_app(shell::AppHandle& app, const SetupValues& values) {
     });
   }
 
-  // With shared sign-in on, the focus check and the sign-out watcher are installed here.
-
   return {};
 }
 
