@@ -26,4 +26,5 @@ foreach(entry IN LISTS REFUSED)
 endforeach()
 list(LENGTH ALLOWED allowed_count)
 list(LENGTH REFUSED refused_count)
-message(STATUS "floors: ${allowed_count} own-floor includes compile, ${refused_count} upward includes refused, ${failures} failures")
+message(STATUS "floors: ${allowed_count} own-floor includes compile, "
+               "${refused_count} upward includes refused, ${failures} failures")
