@@ -2,8 +2,13 @@
 # library it builds one probe that includes a header of the library's own folder (it must compile)
 # and, for every floor folder the library may not see, one probe that includes a header of that
 # folder (it must fail, with the header not found). The probes use the library's own include root
-# and usage requirements and are built only by the test.
+# and usage requirements and are built only by the test. Runs at the end of the top-level folder,
+# after the include roots are built.
 function(kevra_add_floor_check)
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _kevra_add_floor_check)
+endfunction()
+
+function(_kevra_add_floor_check)
   get_property(libraries GLOBAL PROPERTY KEVRA_FLOOR_LIBRARIES)
   set(dir "${CMAKE_BINARY_DIR}/floor-probes")
   file(MAKE_DIRECTORY "${dir}")
@@ -16,8 +21,7 @@ function(kevra_add_floor_check)
     endif()
     get_target_property(visible ${library} KEVRA_VISIBLE_FOLDERS)
     foreach(other IN LISTS libraries)
-      get_target_property(other_folder ${other} KEVRA_VISIBLE_FOLDERS)
-      list(GET other_folder 0 folder)
+      get_target_property(folder ${other} KEVRA_FOLDER)
       file(GLOB headers RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/${folder}/*.h")
       if(NOT headers)
         continue()
