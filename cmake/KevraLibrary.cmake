@@ -1,6 +1,88 @@
+# Floors, lowest first. Arrows point down only: a library in a floor sees, through its own include
+# root, its own folder, the folders of the libraries it links (DEPS, transitively: the order inside
+# a floor) and every folder of the floors below. An include of anything else is not found, so an
+# upward include fails to compile. Code outside the floors (tests, benchmarks) sees the whole tree.
+set(KEVRA_FLOORS "platform" "context" "shared-signin/src" "src")
+
+# _kevra_floor_of(<out> <folder>): the index in KEVRA_FLOORS of the floor holding <folder>
+# (a path from the source root), or -1.
+function(_kevra_floor_of out folder)
+  set(index 0)
+  foreach(floor IN LISTS KEVRA_FLOORS)
+    if(folder STREQUAL floor OR folder MATCHES "^${floor}/")
+      set(${out} ${index} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${out} -1 PARENT_SCOPE)
+endfunction()
+
+# _kevra_visible_folders(<out> <target>): the folders <target> may include from: its own, every
+# folder of the floors below its own, and the folders of the libraries it links, transitively.
+function(_kevra_visible_folders out target)
+  get_target_property(folder ${target} KEVRA_FOLDER)
+  _kevra_floor_of(floor "${folder}")
+  set(visible "${folder}")
+  set(index 0)
+  foreach(lower IN LISTS KEVRA_FLOORS)
+    if(index LESS floor)
+      list(APPEND visible "${lower}")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  get_target_property(pending ${target} KEVRA_DEPS)
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending dep)
+    if(NOT TARGET ${dep} OR dep IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${dep})
+    get_target_property(dep_folder ${dep} KEVRA_FOLDER)
+    if(dep_folder)
+      list(APPEND visible "${dep_folder}")
+      get_target_property(dep_deps ${dep} KEVRA_DEPS)
+      if(dep_deps)
+        list(APPEND pending ${dep_deps})
+      endif()
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES visible)
+  set(${out} "${visible}" PARENT_SCOPE)
+endfunction()
+
+# _kevra_build_floor_roots(): run once, at the end of the top-level folder (when every library and
+# its links are known, whatever the order they were added in). Builds each floor library's include
+# root under the build tree, one symbolic link per visible folder, and records the visible folders.
+function(_kevra_build_floor_roots)
+  get_property(libraries GLOBAL PROPERTY KEVRA_FLOOR_LIBRARIES)
+  foreach(target IN LISTS libraries)
+    _kevra_visible_folders(visible ${target})
+    set(root "${CMAKE_BINARY_DIR}/floors/${target}")
+    file(REMOVE_RECURSE "${root}")
+    foreach(path IN LISTS visible)
+      # A folder inside a whole floor that is already linked needs no link of its own.
+      set(covered OFF)
+      foreach(other IN LISTS visible)
+        if(path MATCHES "^${other}/")
+          set(covered ON)
+        endif()
+      endforeach()
+      if(NOT covered)
+        get_filename_component(parent "${root}/${path}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${path}" "${root}/${path}" SYMBOLIC)
+      endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES KEVRA_VISIBLE_FOLDERS "${visible}")
+  endforeach()
+endfunction()
+
 # kevra_library(<target> [DEPS <targets>...] [EXCLUDE <file names>...])
 # One library per folder: every .cpp in the calling folder is a source (new files need no edit here).
 # A folder without sources yet gives an interface library, so dependants link and build regardless.
+# A library in a floor folder compiles against its floor's include root only (see KEVRA_FLOORS).
 function(kevra_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -14,6 +96,26 @@ function(kevra_library target)
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE kevra_build_config ${ARG_DEPS})
   endif()
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  _kevra_floor_of(floor "${folder}")
+  if(floor GREATER_EQUAL 0)
+    set_target_properties(${target} PROPERTIES KEVRA_FOLDER "${folder}" KEVRA_DEPS "${ARG_DEPS}")
+    set_property(GLOBAL APPEND PROPERTY KEVRA_FLOOR_LIBRARIES ${target})
+    if(sources)
+      kevra_use_floor(${target} ${target})
+    endif()
+    get_property(queued GLOBAL PROPERTY KEVRA_FLOOR_ROOTS_QUEUED)
+    if(NOT queued)
+      set_property(GLOBAL PROPERTY KEVRA_FLOOR_ROOTS_QUEUED ON)
+      cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL _kevra_build_floor_roots)
+    endif()
+  endif()
+endfunction()
+
+# kevra_use_floor(<target> <library>): <target> (the library itself, or a program built from a
+# floor folder) compiles against <library>'s include root.
+function(kevra_use_floor target library)
+  target_include_directories(${target} PRIVATE "${CMAKE_BINARY_DIR}/floors/${library}")
 endfunction()
 
 # kevra_add_subdirectories(): adds every direct sub-folder of the calling folder that has a

@@ -27,9 +27,9 @@ Capability panel_capability();
 
 // The eleven permission manifests, by key.
 std::map<std::string, shell::PermissionManifest> build_permission_manifests();
-// The grants and denials of `capability`, resolved against `manifests`: four grants per command
-// in the order local pages, then each remote origin. Fails on a reference that names nothing, or on
-// a glob or pattern that does not compile.
+// The grants and denials of `capability`, resolved against `manifests`: for each command one grant
+// for local pages, then one for each remote origin, in order. Fails on a reference that names
+// nothing, or on a glob or pattern that does not compile.
 struct ResolvedCapability {
   shell::CommandGrantTable grants;
   shell::CommandGrantTable denials;

@@ -31,6 +31,7 @@
 #include "bench/support/bench_measures.h"
 #include "context/embedded_files.h"
 #include "tests/support/display/test_display.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace {
 
@@ -105,28 +106,22 @@ class Environment {
     return e;
   }
   const std::string& page_file() const { return page_file_; }
-  bool ready() const { return display_ != nullptr; }
+  bool ready() const { return display_ != nullptr && !dir_.path().empty(); }
 
  private:
   Environment() {
     auto display = kevra::test::TestDisplay::start();
-    if (!display) return;
+    if (!display || dir_.path().empty()) return;
     display_ = std::move(display.value());
-    char pattern[] = "/tmp/kevra-shell-bench-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir_ + "/cache").c_str(), 1);
-    page_file_ = dir_ + "/index.html";
+    setenv("XDG_DATA_HOME", (dir_.path() / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir_.path() / "cache").c_str(), 1);
+    page_file_ = (dir_.path() / "index.html").string();
     std::ofstream(page_file_) << kevra::context::make_embedded_asset_table().get("/index.html").value_or("");
   }
-  ~Environment() {
-    display_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  ~Environment() { display_.reset(); }
 
+  kevra::test::ScopedTempDir dir_{"kevra-shell-bench", "/tmp"};
   std::unique_ptr<kevra::test::TestDisplay> display_;
-  std::string dir_;
   std::string page_file_;
 };
 

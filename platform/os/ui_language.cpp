@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text/ascii.h"
+
 namespace kevra::os {
 
 namespace {
@@ -39,14 +41,11 @@ constexpr RegionEntry kRegions[] = {
 
 std::string ascii_case(std::string_view s, bool upper) {
   std::string out(s);
-  for (char& c : out) {
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = upper ? text::ascii::to_upper(c) : text::ascii::to_lower(c);
   return out;
 }
 
-// Set and not empty, or nothing.
+// The variable's value; empty when it is unset (callers treat an empty value as unset).
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string_view{} : std::string_view(value);

@@ -2,14 +2,15 @@
 
 #include <limits>
 
+#include "platform/text/ascii.h"
+
 namespace kevra::text {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
-}
+using ascii::is_digit;
+
+bool is_identifier_char(char c) { return ascii::is_alnum(c) || c == '-'; }
 bool all_digits(std::string_view s) {
   for (char c : s) {
     if (!is_digit(c)) return false;

@@ -3,6 +3,7 @@
 #include <unicode/uidna.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/url/url_chars.h"
 #include "platform/url/utf8.h"
@@ -30,7 +31,8 @@ const UIDNA* processor() {
   return idna;
 }
 
-// ASCII without any label starting with "xn--": UTS #46 does nothing to it but lower-case it.
+// Fast path (the note to step 1 of domain to ASCII): ASCII without any label starting with "xn--"
+// needs nothing of UTS #46 but lower case.
 bool needs_unicode_processing(std::string_view domain) {
   bool label_start = true;
   for (std::size_t i = 0; i < domain.size(); ++i) {
@@ -44,6 +46,38 @@ bool needs_unicode_processing(std::string_view domain) {
   return false;
 }
 
+// UTS #46 validity criterion V4, which ICU 72 does not check: with CheckHyphens off, a label must not
+// begin with "xn--". Labels are validated after Punycode decoding, so what it refuses is an "xn--"
+// label of the result (ICU writes it in lower case) that decodes to a label beginning with "xn--".
+bool decodes_to_xn_label(const UIDNA* idna, std::string_view ascii) {
+  std::size_t start = 0;
+  while (start < ascii.size()) {
+    std::size_t end = ascii.find('.', start);
+    if (end == std::string_view::npos) end = ascii.size();
+    const std::string_view label = ascii.substr(start, end - start);
+    start = end + 1;
+    if (!label.starts_with("xn--")) continue;
+    std::string unicode(label.size() * 4 + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      UErrorCode status = U_ZERO_ERROR;
+      UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+      const std::int32_t length =
+          uidna_labelToUnicodeUTF8(idna, label.data(), static_cast<std::int32_t>(label.size()), unicode.data(),
+                                   static_cast<std::int32_t>(unicode.size()), &info, &status);
+      if (status == U_BUFFER_OVERFLOW_ERROR) {
+        unicode.assign(static_cast<std::size_t>(length), '\0');
+        continue;
+      }
+      if (U_FAILURE(status)) return true;
+      unicode.resize(static_cast<std::size_t>(length));
+      if (chars::equals_ignore_case(std::string_view(unicode).substr(0, 4), "xn--")) return true;
+      break;
+    }
+  }
+  return false;
+}
+
+// Unicode ToASCII (UTS #46 section 4.2) through ICU, with the options of domain to ASCII step 1.
 std::optional<std::string> to_ascii_with_icu(std::string_view domain) {
   const UIDNA* idna = processor();
   if (idna == nullptr) return std::nullopt;
@@ -65,6 +99,7 @@ std::optional<std::string> to_ascii_with_icu(std::string_view domain) {
     if (U_FAILURE(status)) return std::nullopt;
     if ((info.errors & ~kIgnoredErrors) != 0) return std::nullopt;
     out.resize(static_cast<std::size_t>(length));
+    if (decodes_to_xn_label(idna, out)) return std::nullopt;
     return out;
   }
   return std::nullopt;
@@ -72,19 +107,27 @@ std::optional<std::string> to_ascii_with_icu(std::string_view domain) {
 
 }  // namespace
 
+// Domain to ASCII with beStrict false: https://url.spec.whatwg.org/#concept-domain-to-ascii
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
+  // 1. Unicode ToASCII: CheckHyphens false, CheckBidi true, CheckJoiners true, UseSTD3ASCIIRules
+  //    false, Transitional_Processing false, VerifyDnsLength false, IgnoreInvalidPunycode false.
   std::optional<std::string> result;
   if (needs_unicode_processing(domain)) {
     result = to_ascii_with_icu(domain);
+    // 2. A failure value fails.
     if (!result) return std::nullopt;
   } else {
+    // Fast path: ASCII lower case.
     result.emplace(domain);
     for (char& c : *result) c = chars::to_lower(c);
   }
+  // 3.1. The empty string fails.
   if (result->empty()) return std::nullopt;
+  // 3.2. A forbidden domain code point fails.
   for (char c : *result) {
     if (chars::is_forbidden_domain_code_point(c)) return std::nullopt;
   }
+  // 5. (Step 4 asserts what steps 3.1 and 3.2 ensured.)
   return result;
 }
 

@@ -1,4 +1,5 @@
-// A URL record and parser following the WHATWG URL Standard (absolute parsing with an optional base).
+// A URL record and parser following the WHATWG URL Standard, https://url.spec.whatwg.org/ (absolute
+// parsing with an optional base). Each algorithm's implementation opens with its section link.
 #pragma once
 
 #include <array>

@@ -1,4 +1,6 @@
-// Supported syntax, a subset of the URL Pattern Standard's constructor string:
+// Supported syntax, a subset of the URL Pattern Standard's constructor string
+// (https://urlpattern.spec.whatwg.org/#constructor-string-parsing). Not an algorithm of the URL
+// Standard: the pattern is compiled to the parts below and matched against a parsed address.
 //
 //   scheme "://" ["*."] hostname [":" port] [pathname] ["?" search] ["#" hash]
 //

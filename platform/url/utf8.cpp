@@ -16,7 +16,10 @@ text::DecodedChar char_at(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
+// UTF-8 decode without BOM (https://encoding.spec.whatwg.org/#utf-8-decode-without-bom), written back
+// as UTF-8: what the URL parser's input is, a scalar value string, made from bytes.
 bool repair_utf8(std::string_view input, std::string& out) {
+  // Fast path: valid input is its own decoding; nothing is copied.
   std::size_t pos = 0;
   while (pos < input.size()) {
     const text::DecodedChar d = char_at(input, pos);

@@ -26,11 +26,12 @@ std::vector<std::string> process_arguments(int argc, char** argv) { return {argv
 int main(int argc, char** argv) {
   using namespace kevra;
 
+  const std::vector<std::string> arguments = process_arguments(argc, argv);
   // Answers "--kevra-signin-state" / "--kevra-signout" and ends the process when one is given.
-  signin::maintenance_answer(process_arguments(argc, argv));
+  signin::maintenance_answer(arguments);
 
   main::apply_webkit_env_defaults();
-  std::string start_address = main::choose_start_address(process_arguments(argc, argv));
+  std::string start_address = main::choose_start_address(arguments);
   std::string title = main::window_title();
 
   shell::AppBuilder builder;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/text/ascii.h"
 #include "platform/text/unicode.h"
 
 namespace kevra::main {
@@ -24,8 +25,6 @@ bool needs_code_point_escape(char32_t cp) {
       return text::is_grapheme_extend(cp);
   }
 }
-
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 void append_code_point_escape(std::string& out, char32_t cp) {
   char buffer[16];
@@ -50,7 +49,7 @@ std::string script_string_literal(std::string_view text) {
       case U'\r': out += "\\r"; continue;
       case U'\0':
         // "\0" before a digit would read as a legacy octal escape (an error in strict code).
-        if (pos < text.size() && is_ascii_digit(text[pos])) {
+        if (pos < text.size() && text::ascii::is_digit(text[pos])) {
           append_code_point_escape(out, 0);
         } else {
           out += "\\0";

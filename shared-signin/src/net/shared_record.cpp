@@ -1,19 +1,12 @@
 #include "shared-signin/src/net/shared_record.h"
 
+#include "platform/text/ascii.h"
 #include "shared-signin/src/net/signin_clock.h"
 
 namespace kevra::shared_signin {
-namespace {
-
-bool is_ascii_alphanumeric(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-}  // namespace
-
 bool is_token_text(std::string_view bytes) {
   for (unsigned char c : bytes) {
-    if (is_ascii_alphanumeric(c)) continue;
+    if (text::ascii::is_alnum(static_cast<char>(c))) continue;
     switch (c) {
       case '+': case '-': case '.': case '/': case '=': case '_': case '~':
         continue;
@@ -27,7 +20,7 @@ bool is_token_text(std::string_view bytes) {
 bool is_user_id_text(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > 64) return false;
   for (unsigned char c : bytes) {
-    if (!is_ascii_alphanumeric(c) && c != '_' && c != '-') return false;
+    if (!text::ascii::is_alnum(static_cast<char>(c)) && c != '_' && c != '-') return false;
   }
   return true;
 }

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <system_error>
 
+#include "platform/os/process.h"
 #include "platform/os/temp_dir.h"
 #include "platform/text/unicode.h"
 
@@ -22,8 +22,6 @@ const char* non_empty_env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
-
-std::string system_message(int error) { return std::strerror(error); }
 
 }  // namespace
 
@@ -58,11 +56,11 @@ Status ensure_vault_dir(const fs::path& given) {
     fs::create_directories(parent, error);
     if (error) return Err(error.message());
   }
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Err(system_message(errno));
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Err(os::system_error_text(errno));
   struct stat info {};
-  if (lstat(dir.c_str(), &info) != 0) return Err(system_message(errno));
+  if (lstat(dir.c_str(), &info) != 0) return Err(os::system_error_text(errno));
   if (S_ISLNK(info.st_mode)) return Err("the vault path is a symbolic link");
-  if (!S_ISDIR(info.st_mode)) return Err(system_message(ENOTDIR));
+  if (!S_ISDIR(info.st_mode)) return Err(os::system_error_text(ENOTDIR));
   if (info.st_uid != geteuid()) return Err("the vault directory belongs to another user");
   return ok_status();
 }

@@ -1,12 +1,11 @@
 #include "shared-signin/src/url/percent_encode.h"
 
+#include "platform/text/ascii.h"
+
 namespace kevra::shared_signin {
 namespace {
 
-bool is_unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
+bool is_unreserved(char c) { return text::ascii::is_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
 }  // namespace
 
@@ -16,7 +15,7 @@ std::string percent_encode_unreserved(std::string_view bytes) {
   out.reserve(bytes.size());
   for (char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
-    if (is_unreserved(c)) {
+    if (is_unreserved(ch)) {
       out.push_back(ch);
     } else {
       out.push_back('%');

@@ -8,6 +8,7 @@
 #include "kevra/build_config.h"
 #include "tests/integration/shell/private_trust.h"
 #include "tests/support/display/test_display.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 #include "tests/support/tls_server/tls_server.h"
 
 namespace {
@@ -25,21 +26,19 @@ class ShellTestEnvironment : public ::testing::Environment {
     auto started = kevra::test::TestDisplay::start();
     ASSERT_TRUE(started.ok()) << started.error();
     display_ = std::move(started.value());
-    char pattern[] = "/tmp/kevra-shell-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    home_ = std::make_unique<kevra::test::ScopedTempDir>("kevra-shell-test", "/tmp");
+    ASSERT_FALSE(home_->path().empty());
+    setenv("XDG_DATA_HOME", (home_->path() / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_->path() / "cache").c_str(), 1);
   }
   void TearDown() override {
     display_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+    home_.reset();
   }
 
  private:
   std::unique_ptr<kevra::test::TestDisplay> display_;
-  std::filesystem::path home_;
+  std::unique_ptr<kevra::test::ScopedTempDir> home_;
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ShellTestEnvironment);

@@ -1,6 +1,5 @@
 #include "tests/integration/shell/shell_harness.h"
 
-#include <brotli/encode.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -10,17 +9,12 @@
 
 #include "platform/shell/local_scheme.h"
 #include "platform/shell/page_script_api.h"
+#include "tests/support/brotli/brotli_compress.h"
 
 namespace kevra::test {
 
 TestAssets& TestAssets::add(std::string path, std::string_view content) {
-  std::string out(BrotliEncoderMaxCompressedSize(content.size()) + 16, '\0');
-  std::size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, content.size(),
-                        reinterpret_cast<const std::uint8_t*>(content.data()), &size,
-                        reinterpret_cast<std::uint8_t*>(out.data()));
-  out.resize(size);
-  compressed_[std::move(path)] = std::move(out);
+  compressed_[std::move(path)] = brotli_compress(content);
   return *this;
 }
 

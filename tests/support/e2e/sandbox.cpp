@@ -20,16 +20,16 @@
 
 #include "kevra/build_config.h"
 #include "tests/support/files/file_text.h"
+#include "tests/support/namespace/errno_text.h"
 #include "tests/support/namespace/private_mounts.h"
 #include "tests/support/process/child_process.h"
+#include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace kevra::test::e2e {
 
 namespace {
 
 fs::path g_work_dir;
-
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // Starts `argv` as a child with its output in `log`; `setup` runs in the child before exec.
 pid_t spawn_logged(const std::vector<std::string>& argv, const fs::path& log,
@@ -61,13 +61,10 @@ Status enter_sandbox() {
   ::mkdir("/tmp/.X11-unix", 01777);
   if (::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777") != 0) return Err(errno_text("mount X11 tmpfs"));
 
-  char dir_template[] = "/tmp/kevra-e2e-XXXXXX";
-  if (::mkdtemp(dir_template) == nullptr) return Err(errno_text("mkdtemp"));
-  g_work_dir = dir_template;
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(g_work_dir, ec);
-  });
+  // Removed, with everything in it, when the program ends.
+  static const kevra::test::ScopedTempDir work("kevra-e2e", "/tmp");
+  if (work.path().empty()) return Err(errno_text("mkdtemp"));
+  g_work_dir = work.path();
 
   if (Status bound = bind_text_over(g_work_dir / "hosts", "", "/etc/hosts"); !bound) return bound;
   if (Status hosts = write_hosts(true); !hosts) return hosts;

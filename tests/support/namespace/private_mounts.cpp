@@ -5,18 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/os/process.h"
 #include "tests/support/files/file_text.h"
+#include "tests/support/namespace/errno_text.h"
 
 namespace kevra::test {
 namespace {
-
-std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 Status run_ip(const std::vector<std::string>& args) {
   auto done = os::run_captured("ip", args);

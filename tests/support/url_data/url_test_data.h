@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/text/ascii.h"
+
 namespace kevra::url::test_data {
 
 inline constexpr const char* kPath = KEVRA_SOURCE_DIR "/../shared/conformance/url/urltestdata.json";
@@ -19,13 +21,9 @@ inline std::string replace_lone_surrogates(const std::string& text) {
     if (at + 4 > text.size()) return false;
     *value = 0;
     for (std::size_t i = at; i < at + 4; ++i) {
-      const char c = text[i];
-      unsigned digit = 0;
-      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-      else return false;
-      *value = *value * 16 + digit;
+      const int digit = text::ascii::hex_value(text[i]);
+      if (digit < 0) return false;
+      *value = *value * 16 + static_cast<unsigned>(digit);
     }
     return true;
   };

@@ -1,4 +1,3 @@
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,19 +6,10 @@
 
 #include "context/embedded_files.h"
 #include "platform/shell/app_context.h"
+#include "tests/support/brotli/brotli_compress.h"
 
 namespace kevra::shell {
 namespace {
-
-std::string brotli(const std::string& plain) {
-  std::string out(BrotliEncoderMaxCompressedSize(plain.size()), '\0');
-  std::size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                                    plain.size(), reinterpret_cast<const std::uint8_t*>(plain.data()),
-                                    &size, reinterpret_cast<std::uint8_t*>(out.data())));
-  out.resize(size);
-  return out;
-}
 
 TEST(EmbeddedAssets, IndexHtmlIsThePlaceholderPageAndNothingElseIsThere) {
   const EmbeddedAssetTable table = context::make_embedded_asset_table();
@@ -45,8 +35,9 @@ TEST(EmbeddedAssets, IndexHtmlIsThePlaceholderPageAndNothingElseIsThere) {
 TEST(EmbeddedAssets, DecompressesLargePagesAndRefusesBrokenStreams) {
   std::string large;
   for (int i = 0; large.size() < 3'000'000; ++i) large += "<p>" + std::to_string(i * 7919) + "</p>\n";
-  const std::string large_br = brotli(large);
-  const std::string tiny_br = brotli("x");
+  const std::string large_br = test::brotli_compress(large, 5);
+  const std::string tiny_br = test::brotli_compress("x");
+  ASSERT_FALSE(large_br.empty() || tiny_br.empty());
   const std::string corrupt = "\xff\xff\xff\xff not brotli";
   const std::string cut = large_br.substr(0, large_br.size() / 2);
   const std::string trailing = tiny_br + "junk";

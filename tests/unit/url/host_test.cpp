@@ -39,6 +39,14 @@ TEST(HostParse, SpecialHosts) {
       {"-x-.example", "-x-.example"},
       {"a..b", "a..b"},
       {"xn--", nullptr},
+      // UTS #46 V4: a label must not begin with "xn--", checked after decoding: "xn--xn---ooa"
+      // decodes to "xn--\u00E4". A label that decodes to anything else stays.
+      {"xn--xn---ooa.example", nullptr},
+      {"XN--XN---OOA.example", nullptr},
+      {"a.xn--xn--bcher-u9a", nullptr},
+      {"xn--bcher-kva.xn--xn---ooa", nullptr},
+      {"xn--bcher-kva.example", "xn--bcher-kva.example"},
+      {"xn--ls8h.example", "xn--ls8h.example"},
       {"\xC2\xAD", nullptr},
       {"a%25b", nullptr},
       {"a<b", nullptr},

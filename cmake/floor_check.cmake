@@ -1,0 +1,30 @@
+# Script mode, run by the ctest build_floors: builds the floor probes named in ALLOWED (each must
+# compile) and REFUSED (entries probe=header: each must fail because the header is not found).
+set(failures 0)
+foreach(probe IN LISTS ALLOWED)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build "${BUILD_DIR}" --target ${probe}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(SEND_ERROR "${probe}: a library's own header does not compile against its floor:\n${out}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+foreach(entry IN LISTS REFUSED)
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 probe)
+  list(GET parts 1 header)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build "${BUILD_DIR}" --target ${probe}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(FIND "${out}" "${header}" named)
+  if(rc EQUAL 0)
+    message(SEND_ERROR "${probe}: an upward include of ${header} compiled")
+    math(EXPR failures "${failures} + 1")
+  elseif(named EQUAL -1 OR NOT out MATCHES "No such file or directory|file not found")
+    message(SEND_ERROR "${probe}: failed, but not because ${header} was not found:\n${out}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+list(LENGTH ALLOWED allowed_count)
+list(LENGTH REFUSED refused_count)
+message(STATUS "floors: ${allowed_count} own-floor includes compile, "
+               "${refused_count} upward includes refused, ${failures} failures")
