@@ -20,7 +20,7 @@ namespace kevra::shell {
 
 struct WindowImpl;
 
-struct AppImpl : std::enable_shared_from_this<AppImpl> {
+struct AppImpl {
   AppContext context;  // read-only once built
   InvokeHandler handler;
   SetupFn setup;

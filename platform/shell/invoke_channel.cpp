@@ -169,7 +169,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
                   window.label,
                   std::move(payload),
                   reply,
-                  std::make_shared<AppHandle>(app),
+                  AppHandle(app),
                   std::move(grants.value())};
   bool handled = false;
   try {
