@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/glib_ptr.h"
@@ -14,6 +15,7 @@
 #include "platform/shell/local_scheme.h"
 #include "platform/shell/page_api.h"
 #include "platform/shell/window_impl.h"
+#include "platform/text/json_read.h"
 #include "platform/text/json_surrogates.h"
 
 namespace kevra::shell {
@@ -31,19 +33,36 @@ std::string js_text(JSCValue* value) {
   return parsed.is_string() ? std::move(parsed.get_ref<std::string&>()) : std::string();
 }
 
-// A text that has no lone surrogate (JSON text of our API, bytes as code points 0 to 255), taken as
-// bytes so that nothing is written twice.
-std::string js_well_formed_text(JSCValue* value) {
-  if (!value || !jsc_value_is_string(value)) return {};
-  os::GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
-  if (!bytes) return {};
+// JavaScriptCore's UTF-8 copy of a string of the page, for texts that have no lone surrogate (JSON text
+// of our API, bytes as code points 0 to 255): read where it lies, not copied again.
+os::GBytesPtr js_utf8(JSCValue* value) {
+  if (!value || !jsc_value_is_string(value)) return nullptr;
+  return os::GBytesPtr(jsc_value_to_string_as_bytes(value));
+}
+
+std::string_view view_of(const os::GBytesPtr& bytes) {
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return std::string(data ? data : "", size);
+  const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
+  return data ? std::string_view(data, size) : std::string_view();
+}
+
+// The arguments from the JSON text our API sends. JSON.stringify writes a lone surrogate of a string
+// as an escape: U+FFFD for it, as the web view puts for one in page text, so that they still decode.
+// Our API always sends JSON text; anything else counts as no arguments.
+Json arguments_of(std::string_view json) {
+  Json parsed;
+  if (text::has_lone_surrogate_escape(json)) {
+    std::string fixed(json);
+    text::replace_lone_surrogate_escapes(fixed);
+    parsed = text::read_json(fixed);
+  } else {
+    parsed = text::read_json(json);
+  }
+  return parsed.is_discarded() ? Json::object() : std::move(parsed);
 }
 
 // The UTF-8 form of a text whose code points are all below 256, back to one byte per code point.
-std::vector<std::uint8_t> bytes_of_binary_text(const std::string& utf8) {
+std::vector<std::uint8_t> bytes_of_binary_text(std::string_view utf8) {
   std::vector<std::uint8_t> out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -130,18 +149,12 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   os::GObjectPtr<JSCValue> args = element(message, 2);
   InvokePayload payload = Json::object();
   if (jsc_value_is_string(args.get())) {
-    // JSON.stringify writes a lone surrogate of a string as an escape: U+FFFD for it, as the web view
-    // puts for one in page text, so that the arguments still decode.
-    std::string json = js_well_formed_text(args.get());
-    text::replace_lone_surrogate_escapes(json);
-    Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
-    // Our API always sends JSON text; anything else counts as no arguments.
-    payload = parsed.is_discarded() ? Json::object() : std::move(parsed);
+    payload = arguments_of(view_of(js_utf8(args.get())));
   } else {
     // Bytes travel as a text of code points 0 to 255, one per byte (typed arrays do not survive the
     // trip as such).
     os::GObjectPtr<JSCValue> bytes = element(message, 3);
-    if (jsc_value_is_string(bytes.get())) payload = bytes_of_binary_text(js_well_formed_text(bytes.get()));
+    if (jsc_value_is_string(bytes.get())) payload = bytes_of_binary_text(view_of(js_utf8(bytes.get())));
   }
 
   Reply reply = make_reply(webkit_reply, message, app->loop);
