@@ -8,41 +8,23 @@
 
 namespace kevra::os {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+// Frees a pointer with `Free`, the GLib call that releases it.
+template <auto Free>
+struct GLibFree {
+  template <class T>
+  void operator()(T* value) const {
+    Free(value);
+  }
 };
+
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
+using GObjectPtr = std::unique_ptr<T, GLibFree<g_object_unref>>;
+using GErrorPtr = std::unique_ptr<GError, GLibFree<g_error_free>>;
 template <class T = char>
-using GMallocPtr = std::unique_ptr<T, GFree>;
-
-struct GVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
-
-struct GBytesUnref {
-  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
-
-struct GMainLoopUnref {
-  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
-};
-using GMainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
-
-struct GHashTableUnref {
-  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-using GHashTablePtr = std::unique_ptr<GHashTable, GHashTableUnref>;
+using GMallocPtr = std::unique_ptr<T, GLibFree<g_free>>;
+using GVariantPtr = std::unique_ptr<GVariant, GLibFree<g_variant_unref>>;
+using GBytesPtr = std::unique_ptr<GBytes, GLibFree<g_bytes_unref>>;
+using GMainLoopPtr = std::unique_ptr<GMainLoop, GLibFree<g_main_loop_unref>>;
+using GHashTablePtr = std::unique_ptr<GHashTable, GLibFree<g_hash_table_unref>>;
 
 }  // namespace kevra::os
