@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/credential_store.h"
+#include "platform/os/glib_ptr.h"
 
 namespace kevra::os {
 namespace {
@@ -35,26 +36,11 @@ const SecretSchema& credential_schema() {
   return schema;
 }
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
 struct SecretValueUnref {
   void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
 using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 
-struct HashTableUnref {
-  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-using HashTablePtr = std::unique_ptr<GHashTable, HashTableUnref>;
 
 // One store call: a private main context pushed as the thread's default, a cancellable and the
 // deadline that cancels it.
@@ -158,8 +144,8 @@ Result<GObjectPtr<SecretService>> connect(BoundedCall& call) {
 }
 
 // The attributes that name the entry; they point into the given texts, which must outlive them.
-HashTablePtr entry_attributes(const std::string& service_name, const std::string& user_name) {
-  HashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
+GHashTablePtr entry_attributes(const std::string& service_name, const std::string& user_name) {
+  GHashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
   g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service_name.c_str()));
   g_hash_table_insert(attributes.get(), const_cast<char*>("user"), const_cast<char*>(user_name.c_str()));
   return attributes;
@@ -170,7 +156,7 @@ using Items = std::vector<GObjectPtr<SecretItem>>;
 // Every item of the entry, locked ones included (the search tries to unlock them first).
 Result<Items> find_items(BoundedCall& call, SecretService* service, const std::string& service_name,
                          const std::string& user_name, bool load_secrets) {
-  HashTablePtr attributes = entry_attributes(service_name, user_name);
+  GHashTablePtr attributes = entry_attributes(service_name, user_name);
   const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
                                                     (load_secrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
   auto done = call.await([&](GAsyncReadyCallback ready, gpointer data) {
@@ -251,7 +237,7 @@ class SecretServiceCredentialStore final : public CredentialStore {
     SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
 
     if (items->empty()) {
-      HashTablePtr attributes = entry_attributes(service_text, user_text);
+      GHashTablePtr attributes = entry_attributes(service_text, user_text);
       auto done = call.await([&](GAsyncReadyCallback ready, gpointer data) {
         secret_service_store(service->get(), &credential_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                              kItemLabel, value.get(), call.cancellable(), ready, data);

@@ -26,11 +26,6 @@ constexpr unsigned kMaxBlockingThreads = 64;
 
 }  // namespace
 
-AppImpl::~AppImpl() {
-  if (main_loop) g_main_loop_unref(main_loop);
-  if (web_context) g_object_unref(web_context);
-}
-
 void AppImpl::end_loop(int code) {
   if (exit_requested.exchange(true)) return;
   exit_code.store(code);
@@ -41,7 +36,7 @@ void AppImpl::end_loop(int code) {
         g_main_loop_quit(static_cast<GMainLoop*>(ending));
         return G_SOURCE_REMOVE;
       },
-      g_main_loop_ref(main_loop), [](gpointer ending) { g_main_loop_unref(static_cast<GMainLoop*>(ending)); });
+      g_main_loop_ref(main_loop.get()), [](gpointer ending) { g_main_loop_unref(static_cast<GMainLoop*>(ending)); });
 }
 
 void AppImpl::window_destroyed(const std::string& label) {
@@ -74,7 +69,7 @@ Result<App, std::string> AppBuilder::build(AppContext context) {
   impl->setup = std::move(setup_);
   impl->loop = std::make_shared<detail::UiLoop>();
   impl->runtime = std::make_unique<runtime::AsyncRuntime>(worker_count(), kMaxBlockingThreads);
-  impl->main_loop = g_main_loop_new(nullptr, FALSE);
+  impl->main_loop.reset(g_main_loop_new(nullptr, FALSE));
   return App(std::move(impl));
 }
 
@@ -90,7 +85,7 @@ int App::run_loop() {
     Status status = app->setup(handle);
     if (!status) os::fatal("Failed to setup app: " + status.error());
   });
-  g_main_loop_run(impl_->main_loop);
+  g_main_loop_run(impl_->main_loop.get());
   impl_->exit_requested.store(true);
   impl_->loop->shut_down();
 

@@ -9,26 +9,26 @@
 #include <string>
 #include <typeindex>
 
+#include "platform/os/glib_ptr.h"
 #include "platform/runtime/async_runtime.h"
 #include "platform/shell/app.h"
 #include "platform/shell/ui_loop.h"
 
-typedef struct _GMainLoop GMainLoop;
 typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace kevra::shell {
 
 struct WindowImpl;
 
-struct AppImpl : std::enable_shared_from_this<AppImpl> {
+struct AppImpl {
   AppContext context;  // read-only once built
   InvokeHandler handler;
   SetupFn setup;
   std::shared_ptr<detail::UiLoop> loop;
   std::unique_ptr<runtime::AsyncRuntime> runtime;
 
-  WebKitWebContext* web_context = nullptr;  // UI thread
-  GMainLoop* main_loop = nullptr;           // quit from any thread (GLib allows it)
+  os::GObjectPtr<WebKitWebContext> web_context;  // UI thread
+  os::GMainLoopPtr main_loop;                    // quit from any thread (GLib allows it)
   std::atomic<bool> exit_requested{false};
   std::atomic<int> exit_code{0};
 
@@ -37,8 +37,6 @@ struct AppImpl : std::enable_shared_from_this<AppImpl> {
 
   std::mutex windows_mu;
   std::map<std::string, std::shared_ptr<WindowImpl>, std::less<>> windows;
-
-  ~AppImpl();
 
   // Ends the loop with `code` unless an end was requested before (the first request decides).
   void end_loop(int code);

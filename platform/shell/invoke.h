@@ -13,12 +13,12 @@
 
 #include "platform/base/result.h"
 #include "platform/shell/acl.h"
+#include "platform/shell/app_handle.h"
 #include "platform/shell/window.h"
 
 namespace kevra::shell {
 
 using Json = nlohmann::json;
-class AppHandle;
 
 // Answers one call exactly once. Copies share the answer; any thread may answer.
 class Reply {
@@ -45,7 +45,7 @@ struct InvokeCall {
   std::string webview_label;
   InvokePayload payload;
   Reply reply;
-  std::shared_ptr<AppHandle> app;
+  std::optional<AppHandle> app;  // absent only in a call made up outside the shell
   std::vector<const CommandGrant*> grants;  // carried along, never looked at by the application
 };
 

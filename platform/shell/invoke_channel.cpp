@@ -6,13 +6,16 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/os/glib_ptr.h"
 #include "platform/shell/app_impl.h"
 #include "platform/shell/builtin_commands.h"
 #include "platform/shell/local_scheme.h"
 #include "platform/shell/page_api.h"
 #include "platform/shell/window_impl.h"
+#include "platform/text/json_read.h"
 #include "platform/text/json_surrogates.h"
 
 namespace kevra::shell {
@@ -22,30 +25,44 @@ namespace {
 // is read in its JSON form, which escapes one, and each lone surrogate becomes U+FFFD.
 std::string js_text(JSCValue* value) {
   if (!value || !jsc_value_is_string(value)) return {};
-  char* written = jsc_value_to_json(value, 0);
+  os::GMallocPtr<char> written(jsc_value_to_json(value, 0));
   if (!written) return {};
-  std::string json(written);
-  g_free(written);
+  std::string json(written.get());
   text::replace_lone_surrogate_escapes(json);
   Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
   return parsed.is_string() ? std::move(parsed.get_ref<std::string&>()) : std::string();
 }
 
-// A text that has no lone surrogate (JSON text of our API, bytes as code points 0 to 255), taken as
-// bytes so that nothing is written twice.
-std::string js_well_formed_text(JSCValue* value) {
-  if (!value || !jsc_value_is_string(value)) return {};
-  GBytes* bytes = jsc_value_to_string_as_bytes(value);
-  if (!bytes) return {};
+// JavaScriptCore's UTF-8 copy of a string of the page, for texts that have no lone surrogate (JSON text
+// of our API, bytes as code points 0 to 255): read where it lies, not copied again.
+os::GBytesPtr js_utf8(JSCValue* value) {
+  if (!value || !jsc_value_is_string(value)) return nullptr;
+  return os::GBytesPtr(jsc_value_to_string_as_bytes(value));
+}
+
+std::string_view view_of(const os::GBytesPtr& bytes) {
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string out(data ? data : "", size);
-  g_bytes_unref(bytes);
-  return out;
+  const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
+  return data ? std::string_view(data, size) : std::string_view();
+}
+
+// The arguments from the JSON text our API sends. JSON.stringify writes a lone surrogate of a string
+// as an escape: U+FFFD for it, as the web view puts for one in page text, so that they still decode.
+// Our API always sends JSON text; anything else counts as no arguments.
+Json arguments_of(std::string_view json) {
+  Json parsed;
+  if (text::has_lone_surrogate_escape(json)) {
+    std::string fixed(json);
+    text::replace_lone_surrogate_escapes(fixed);
+    parsed = text::read_json(fixed);
+  } else {
+    parsed = text::read_json(json);
+  }
+  return parsed.is_discarded() ? Json::object() : std::move(parsed);
 }
 
 // The UTF-8 form of a text whose code points are all below 256, back to one byte per code point.
-std::vector<std::uint8_t> bytes_of_binary_text(const std::string& utf8) {
+std::vector<std::uint8_t> bytes_of_binary_text(std::string_view utf8) {
   std::vector<std::uint8_t> out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -59,8 +76,8 @@ std::vector<std::uint8_t> bytes_of_binary_text(const std::string& utf8) {
   return out;
 }
 
-JSCValue* element(JSCValue* array, unsigned index) {
-  return jsc_value_object_get_property_at_index(array, index);
+os::GObjectPtr<JSCValue> element(JSCValue* array, unsigned index) {
+  return os::GObjectPtr<JSCValue>(jsc_value_object_get_property_at_index(array, index));
 }
 
 // The WebKit side of one call's answer. Released on the UI thread, where WebKit objects live.
@@ -70,10 +87,7 @@ class PendingAnswer {
       : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
   PendingAnswer(const PendingAnswer&) = delete;
   PendingAnswer& operator=(const PendingAnswer&) = delete;
-  ~PendingAnswer() {
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(js_);
-  }
+  ~PendingAnswer() { webkit_script_message_reply_unref(reply_); }
 
   void deliver(bool success, const std::string& json_or_text) {
     std::string answer;
@@ -81,16 +95,14 @@ class PendingAnswer {
     answer.push_back(success ? 'o' : 'e');
     answer.append(json_or_text);
     // From bytes, so that a NUL inside an error text is kept.
-    GBytes* bytes = g_bytes_new(answer.data(), answer.size());
-    JSCValue* value = jsc_value_new_string_from_bytes(js_, bytes);
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    os::GBytesPtr bytes(g_bytes_new(answer.data(), answer.size()));
+    os::GObjectPtr<JSCValue> value(jsc_value_new_string_from_bytes(js_.get(), bytes.get()));
+    webkit_script_message_reply_return_value(reply_, value.get());
   }
 
  private:
   WebKitScriptMessageReply* reply_;
-  JSCContext* js_;
+  os::GObjectPtr<JSCContext> js_;
 };
 
 Reply make_reply(WebKitScriptMessageReply* webkit_reply, JSCValue* message,
@@ -127,35 +139,23 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 
   // Only the top document's page-script API holds the key; anything else reaching the channel (a
   // frame inside the page, a hand-made message) is refused before it is looked at further.
-  JSCValue* key = jsc_value_is_array(message) ? element(message, 0) : nullptr;
-  bool from_api = key && detail::same_key(js_text(key), window.invoke_key);
-  if (key) g_object_unref(key);
-  if (!from_api) {
+  os::GObjectPtr<JSCValue> key = jsc_value_is_array(message) ? element(message, 0) : nullptr;
+  if (!key || !detail::same_key(js_text(key.get()), window.invoke_key)) {
     webkit_script_message_reply_return_error_message(webkit_reply, kInvokeRefused);
     return TRUE;
   }
 
-  JSCValue* name = element(message, 1);
-  JSCValue* args = element(message, 2);
-  std::string command = js_text(name);
+  std::string command = js_text(element(message, 1).get());
+  os::GObjectPtr<JSCValue> args = element(message, 2);
   InvokePayload payload = Json::object();
-  if (jsc_value_is_string(args)) {
-    // JSON.stringify writes a lone surrogate of a string as an escape: U+FFFD for it, as the web view
-    // puts for one in page text, so that the arguments still decode.
-    std::string json = js_well_formed_text(args);
-    text::replace_lone_surrogate_escapes(json);
-    Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
-    // Our API always sends JSON text; anything else counts as no arguments.
-    payload = parsed.is_discarded() ? Json::object() : std::move(parsed);
+  if (jsc_value_is_string(args.get())) {
+    payload = arguments_of(view_of(js_utf8(args.get())));
   } else {
     // Bytes travel as a text of code points 0 to 255, one per byte (typed arrays do not survive the
     // trip as such).
-    JSCValue* bytes = element(message, 3);
-    if (jsc_value_is_string(bytes)) payload = bytes_of_binary_text(js_well_formed_text(bytes));
-    g_object_unref(bytes);
+    os::GObjectPtr<JSCValue> bytes = element(message, 3);
+    if (jsc_value_is_string(bytes.get())) payload = bytes_of_binary_text(view_of(js_utf8(bytes.get())));
   }
-  g_object_unref(name);
-  g_object_unref(args);
 
   Reply reply = make_reply(webkit_reply, message, app->loop);
   auto grants = check_invoke(app->context.authority, command, window.label, window.label, window.committed_origin());
@@ -169,7 +169,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
                   window.label,
                   std::move(payload),
                   reply,
-                  std::make_shared<AppHandle>(app),
+                  AppHandle(app),
                   std::move(grants.value())};
   bool handled = false;
   try {
@@ -201,8 +201,8 @@ namespace detail {
 
 void install_invoke_channel(WindowImpl& window) {
   std::string signal = std::string("script-message-with-reply-received::") + kInvokeChannel;
-  g_signal_connect(window.content, signal.c_str(), G_CALLBACK(on_invoke), &window);
-  webkit_user_content_manager_register_script_message_handler_with_reply(window.content, kInvokeChannel, nullptr);
+  g_signal_connect(window.content.get(), signal.c_str(), G_CALLBACK(on_invoke), &window);
+  webkit_user_content_manager_register_script_message_handler_with_reply(window.content.get(), kInvokeChannel, nullptr);
 }
 
 }  // namespace detail

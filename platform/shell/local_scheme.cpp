@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/os/glib_ptr.h"
 #include "platform/shell/app_context.h"
 
 namespace kevra::shell {
@@ -31,33 +32,29 @@ std::string mime_type_of(std::string_view path, const std::string& bytes) {
     if (it != kByExtension.end()) return std::string(it->second);
   }
   gboolean uncertain = FALSE;
-  gchar* type = g_content_type_guess(std::string(path).c_str(),
-                                     reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &uncertain);
-  gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
-  std::string out = mime ? mime : "application/octet-stream";
-  g_free(mime);
-  g_free(type);
-  return out;
+  os::GMallocPtr<gchar> type(g_content_type_guess(std::string(path).c_str(),
+                                                  reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
+                                                  &uncertain));
+  os::GMallocPtr<gchar> mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
+  return mime ? mime.get() : "application/octet-stream";
 }
 
 void finish(WebKitURISchemeRequest* request, int status, const char* reason, std::string body,
             const std::string& mime) {
   const std::size_t size = body.size();
   auto* kept = new std::string(std::move(body));
-  GBytes* data = g_bytes_new_with_free_func(kept->data(), kept->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); }, kept);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  g_bytes_unref(data);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
-  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  os::GBytesPtr data(g_bytes_new_with_free_func(kept->data(), kept->size(),
+                                                [](gpointer p) { delete static_cast<std::string*>(p); }, kept));
+  os::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
+  os::GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
+  webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
   // Also as a header, so that scripts of the page see what a web server would send.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", mime.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -67,10 +64,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   // Only kevra://localhost/... names an asset.
   GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
   if (uri && g_strcmp0(g_uri_get_host(uri), std::string(kLocalHost).c_str()) == 0) {
-    gchar* decoded = g_uri_unescape_string(g_uri_get_path(uri), nullptr);
+    os::GMallocPtr<gchar> decoded(g_uri_unescape_string(g_uri_get_path(uri), nullptr));
     if (decoded) {
-      path = decoded;
-      g_free(decoded);
+      path = decoded.get();
       if (path.empty() || path == "/") path = "/index.html";
       bytes = assets.get(path);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/os/glib_ptr.h"
 #include "platform/shell/app_impl.h"
 #include "platform/shell/window_impl.h"
 
@@ -120,13 +121,14 @@ Status Window::clear_all_browsing_data() const {
         data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer p) {
           std::unique_ptr<std::function<void(Status)>> finish(static_cast<std::function<void(Status)>*>(p));
-          GError* error = nullptr;
-          if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error)) {
+          GError* raw_error = nullptr;
+          const bool cleared =
+              webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &raw_error);
+          os::GErrorPtr error(raw_error);
+          if (cleared) {
             (*finish)({});
           } else {
-            std::string text = error ? error->message : "clearing the browsing data failed";
-            g_clear_error(&error);
-            (*finish)(Err(std::move(text)));
+            (*finish)(Err(std::string(error ? error->message : "clearing the browsing data failed")));
           }
         },
         pending);

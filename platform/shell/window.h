@@ -76,8 +76,6 @@ class Window {
   // Runs `fn` on the UI thread with the native web view; does not wait.
   Status with_webview(std::function<void(WebKitWebView*)> fn) const;
 
-  const std::shared_ptr<WindowImpl>& impl() const { return impl_; }
-
  private:
   std::shared_ptr<WindowImpl> impl_;
 };

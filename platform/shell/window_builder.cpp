@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/os/glib_ptr.h"
 #include "platform/shell/app_impl.h"
 #include "platform/shell/invoke_channel.h"
 #include "platform/shell/local_scheme.h"
@@ -24,12 +25,11 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
   std::size_t expected = static_cast<std::size_t>(icon.width) * icon.height * 4;
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != expected) return;
   // The icon's bytes are constant data of the program, so GTK may refer to them as they are.
-  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
-  g_bytes_unref(bytes);
+  os::GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+  os::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                             static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                                             static_cast<int>(icon.width * 4)));
+  gtk_window_set_icon(window, pixbuf.get());
 }
 
 int logical(double pixels) { return pixels < 1 ? 1 : static_cast<int>(pixels + 0.5); }
@@ -62,21 +62,21 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
   impl->invoke_key = new_invoke_key();
   if (impl->invoke_key.empty()) return Err(std::string("no random source for the window's invoke key"));
 
-  if (!app->web_context) app->web_context = new_web_context(app->context);
+  if (!app->web_context) app->web_context.reset(new_web_context(app->context));
 
   // The page-script API first, then the window's own script: both in the top frame only, at
   // document start, in this order.
-  impl->content = webkit_user_content_manager_new();
+  impl->content.reset(webkit_user_content_manager_new());
   if (app->context.settings.page_script_api) {
     for (std::string_view script : app->context.page_script_api_scripts) {
-      add_top_frame_script(impl->content, wrap_page_api_script(script, impl->invoke_key));
+      add_top_frame_script(impl->content.get(), wrap_page_api_script(script, impl->invoke_key));
     }
   }
-  if (config.main_frame_init_script) add_top_frame_script(impl->content, *config.main_frame_init_script);
+  if (config.main_frame_init_script) add_top_frame_script(impl->content.get(), *config.main_frame_init_script);
   install_invoke_channel(*impl);
 
-  impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context,
-                                            "user-content-manager", impl->content, nullptr));
+  impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(),
+                                            "user-content-manager", impl->content.get(), nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl->window = window;
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/glib_ptr.h"
 #include "platform/shell/acl.h"
 #include "platform/shell/ui_loop.h"
 #include "platform/shell/window.h"
@@ -32,7 +33,7 @@ struct WindowImpl {
   // UI thread.
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  WebKitUserContentManager* content = nullptr;
+  os::GObjectPtr<WebKitUserContentManager> content;
   std::string invoke_key;  // known only to this window's page-script API
   bool load_in_flight = false;
   bool committed_once = false;

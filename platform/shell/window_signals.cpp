@@ -50,11 +50,8 @@ void on_destroy(GtkWidget* widget, gpointer data) {
   window.closed.store(true);
   g_signal_handlers_disconnect_by_data(widget, data);
   if (window.view) g_signal_handlers_disconnect_by_data(window.view, data);
-  if (window.content) {
-    g_signal_handlers_disconnect_by_data(window.content, data);
-    g_object_unref(window.content);
-  }
-  window.content = nullptr;
+  if (window.content) g_signal_handlers_disconnect_by_data(window.content.get(), data);
+  window.content.reset();
   window.view = nullptr;
   window.window = nullptr;
   window.dispatch({WindowEvent::Kind::Destroyed, false});

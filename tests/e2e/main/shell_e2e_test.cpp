@@ -118,7 +118,8 @@ Json media_routes() {
            {{{"method", "GET"}, {"path", "/app/quorvellin"}, {"status", 200},
              {"headers", {{"Content-Type", "text/html; charset=utf-8"}}}, {"body", page}},
             {{"method", "GET"}, {"path", "/media/tone.wav"}, {"status", 200},
-             {"headers", {{"Content-Type", "audio/wav"}}}, {"body", wav_file()}},
+             {"headers", {{"Content-Type", "audio/x-wav"}, {"X-Content-Type-Options", "nosniff"}}},
+             {"body", wav_file()}},
             {{"method", "POST"}, {"path", "/report"}, {"status", 204}}}}};
 }
 
@@ -258,10 +259,10 @@ TEST_F(ShellE2e, UntrustedCertificateShowsTheOfflinePageAndIsNeverAccepted) {
   EXPECT_TRUE(wait_until(25, [&] { return !reports(*trusted).empty(); })) << shell->stderr_text();
 }
 
-// A media file in the main window: WebKit shows it in a media document and ends the load with an error
-// once its player takes the file over, or, where it cannot play the type, downloads it (a load ended
-// by a policy change). Either way the web view handles it: no offline page, no retry of the start
-// address.
+// A media file in the main window: WebKit shows it in a media document and ends the load, after it
+// committed, with the plug-in error "plug-in will handle load" once its player takes the file over.
+// The web view handles it: no offline page, no retry of the start address. (Sniffed, the file would be
+// "audio/wave", which WebKit does not show but downloads; hence the type it is sent with.)
 TEST_F(ShellE2e, MediaFileInTheMainWindowStaysOnScreen) {
   auto service = start_service(pki().value()->trusted, media_routes());
   ASSERT_TRUE(service);

@@ -187,6 +187,10 @@ TEST(ShellInvoke, LoneSurrogatesArriveAsReplacementCharacters) {
     auto answer = evaluate(*window, invoke_body("echo", R"({text: "ab\uD83D", "k\uDC00": "\uD83D\uDE00", raw: "\\uD800"})"));
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(*answer, json({{"ok", {{"text", "ab" + fffd}, {"k" + fffd, "\xF0\x9F\x98\x80"}, {"raw", "\\uD800"}}}}));
+    // The same in a text large enough to take the fast reader's road.
+    answer = evaluate(*window, invoke_body("echo", R"({text: "ab\uD83D", big: "x".repeat(100000)})"));
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(*answer, json({{"ok", {{"text", "ab" + fffd}, {"big", std::string(100000, 'x')}}}}));
   });
   EXPECT_EQ(code, kDriverReturned);
 }

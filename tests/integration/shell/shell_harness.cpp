@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/os/glib_ptr.h"
 #include "platform/shell/local_scheme.h"
 #include "platform/shell/page_script_api.h"
 #include "tests/support/brotli/brotli_compress.h"
@@ -106,21 +107,20 @@ Result<nlohmann::json, std::string> evaluate(const shell::Window& window, const 
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<std::shared_ptr<std::promise<Outcome>>> p(
               static_cast<std::shared_ptr<std::promise<Outcome>>*>(data));
-          GError* error = nullptr;
-          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          GError* raw_error = nullptr;
+          os::GObjectPtr<JSCValue> value(
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+          os::GErrorPtr error(raw_error);
           if (!value) {
             (*p)->set_value(Err(std::string(error ? error->message : "no value")));
-            g_clear_error(&error);
             return;
           }
-          if (jsc_value_is_undefined(value)) {
+          if (jsc_value_is_undefined(value.get())) {
             (*p)->set_value(nlohmann::json());
           } else {
-            char* json = jsc_value_to_json(value, 0);
-            (*p)->set_value(nlohmann::json::parse(json ? json : "null", nullptr, false));
-            g_free(json);
+            os::GMallocPtr<char> json(jsc_value_to_json(value.get(), 0));
+            (*p)->set_value(nlohmann::json::parse(json ? json.get() : "null", nullptr, false));
           }
-          g_object_unref(value);
         },
         held);
   });

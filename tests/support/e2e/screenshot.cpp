@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/os/glib_ptr.h"
+
 namespace kevra::test::e2e {
 
 std::uint64_t Screenshot::count_of(std::uint32_t rgb) const {
@@ -41,16 +43,16 @@ Result<Screenshot, std::string> take_screenshot(const std::string& display, cons
   GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(connection));
   const int width = gdk_window_get_width(root);
   const int height = gdk_window_get_height(root);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
-  if (shot == nullptr) {
+  os::GObjectPtr<GdkPixbuf> shot(gdk_pixbuf_get_from_window(root, 0, 0, width, height));
+  if (!shot) {
     return Err("cannot read the root window of " + display);
   }
   Screenshot out;
   out.png = png;
   out.pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  const int channels = gdk_pixbuf_get_n_channels(shot);
-  const int stride = gdk_pixbuf_get_rowstride(shot);
-  const guchar* data = gdk_pixbuf_read_pixels(shot);
+  const int channels = gdk_pixbuf_get_n_channels(shot.get());
+  const int stride = gdk_pixbuf_get_rowstride(shot.get());
+  const guchar* data = gdk_pixbuf_read_pixels(shot.get());
   out.raw.reserve(static_cast<size_t>(out.pixels) * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -58,8 +60,7 @@ Result<Screenshot, std::string> take_screenshot(const std::string& display, cons
       out.raw.append(reinterpret_cast<const char*>(p), 3);
     }
   }
-  gdk_pixbuf_save(shot, png.c_str(), "png", nullptr, nullptr);
-  g_object_unref(shot);
+  gdk_pixbuf_save(shot.get(), png.c_str(), "png", nullptr, nullptr);
   return out;
 }
 

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <utility>
 
+#include "platform/os/glib_ptr.h"
 #include "tests/support/process/child_process.h"
 
 namespace kevra::test {
@@ -29,37 +31,27 @@ std::string find_program(const char* name) {
   return name;
 }
 
-struct GObjectUnref {
-  void operator()(gpointer o) const { g_object_unref(o); }
-};
-
-Result<std::unique_ptr<GDBusConnection, GObjectUnref>> connect_bus(const std::string& address) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+Result<os::GObjectPtr<GDBusConnection>> connect_bus(const std::string& address) {
+  GError* raw_error = nullptr;
+  os::GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
       address.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (bus == nullptr) {
-    std::string text = error->message;
-    g_error_free(error);
-    return Err("cannot connect to the test bus: " + text);
-  }
-  return std::unique_ptr<GDBusConnection, GObjectUnref>(bus);
+      nullptr, nullptr, &raw_error));
+  os::GErrorPtr error(raw_error);
+  if (!bus) return Err("cannot connect to the test bus: " + std::string(error->message));
+  return bus;
 }
 
 // Calls a Secret Service method; gives the reply or the error text.
-Result<GVariant*> call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
-                       GVariant* args, const char* reply_type) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kSecretsName, path, interface, method, args,
-                                                G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                2000, nullptr, &error);
-  if (reply == nullptr) {
-    std::string text = error->message;
-    g_error_free(error);
-    return Err(std::move(text));
-  }
+Result<os::GVariantPtr> call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
+                             GVariant* args, const char* reply_type) {
+  GError* raw_error = nullptr;
+  os::GVariantPtr reply(g_dbus_connection_call_sync(bus, kSecretsName, path, interface, method, args,
+                                                    G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                    2000, nullptr, &raw_error));
+  os::GErrorPtr error(raw_error);
+  if (!reply) return Err(std::string(error->message));
   return reply;
 }
 
@@ -68,9 +60,8 @@ Result<std::string> default_collection(GDBusConnection* bus) {
                     g_variant_new("(s)", "default"), "(o)");
   if (!reply) return Err(std::move(reply.error()));
   const gchar* path = nullptr;
-  g_variant_get(*reply, "(&o)", &path);
+  g_variant_get(reply->get(), "(&o)", &path);
   std::string result = path;
-  g_variant_unref(*reply);
   if (result == "/") return Err("no default collection yet");
   return result;
 }
@@ -185,10 +176,8 @@ Status KeyringSession::wait_for_default_collection() const {
                          g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), "(v)");
       if (locked) {
         GVariant* boxed = nullptr;
-        g_variant_get(*locked, "(v)", &boxed);
-        const bool is_locked = g_variant_get_boolean(boxed);
-        g_variant_unref(boxed);
-        g_variant_unref(*locked);
+        g_variant_get(locked->get(), "(v)", &boxed);
+        const bool is_locked = g_variant_get_boolean(os::GVariantPtr(boxed).get());
         if (!is_locked) return ok_status();
         last = "the default collection is locked";
       } else {
@@ -213,7 +202,6 @@ Status KeyringSession::lock_default_collection() const {
   auto reply = call(bus->get(), kSecretsPath, "org.freedesktop.Secret.Service", "Lock",
                     g_variant_new("(ao)", &objects), "(aoo)");
   if (!reply) return Err(reply.error());
-  g_variant_unref(*reply);
   return ok_status();
 }
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/os/glib_ptr.h"
+
 extern char** environ;
 
 namespace kevra::test {
@@ -28,12 +30,6 @@ struct Strv {
   std::vector<char*> pointers;
 };
 
-std::string take_error(GError* error) {
-  std::string text = error->message;
-  g_error_free(error);
-  return text;
-}
-
 std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 }  // namespace
@@ -42,34 +38,31 @@ Result<ChildRun> run_child(const std::vector<std::string>& argv, const std::vect
                            const std::string& input) {
   Strv args(argv);
   Strv envp(env);
-  GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
-      G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
-  g_subprocess_launcher_set_environ(launcher, envp.get());
-  GError* error = nullptr;
-  GSubprocess* child = g_subprocess_launcher_spawnv(launcher, args.get(), &error);
-  g_object_unref(launcher);
-  if (child == nullptr) return Err(take_error(error));
-  GBytes* stdin_bytes = g_bytes_new(input.data(), input.size());
+  os::GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+      G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE)));
+  g_subprocess_launcher_set_environ(launcher.get(), envp.get());
+  GError* raw_error = nullptr;
+  os::GObjectPtr<GSubprocess> child(g_subprocess_launcher_spawnv(launcher.get(), args.get(), &raw_error));
+  if (!child) return Err(std::string(os::GErrorPtr(raw_error)->message));
+  os::GBytesPtr stdin_bytes(g_bytes_new(input.data(), input.size()));
   GBytes* out = nullptr;
   GBytes* err = nullptr;
-  const gboolean talked = g_subprocess_communicate(child, stdin_bytes, nullptr, &out, &err, &error);
-  g_bytes_unref(stdin_bytes);
+  const gboolean talked =
+      g_subprocess_communicate(child.get(), stdin_bytes.get(), nullptr, &out, &err, &raw_error);
+  os::GErrorPtr error(raw_error);
   ChildRun run;
-  for (auto [bytes, text] : {std::pair{out, &run.out}, std::pair{err, &run.err}}) {
+  os::GBytesPtr out_bytes(out);
+  os::GBytesPtr err_bytes(err);
+  for (auto [bytes, text] : {std::pair{out_bytes.get(), &run.out}, std::pair{err_bytes.get(), &run.err}}) {
     if (bytes == nullptr) continue;
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     text->assign(data, size);
-    g_bytes_unref(bytes);
   }
-  if (!talked) {
-    g_object_unref(child);
-    return Err(take_error(error));
-  }
-  g_subprocess_wait(child, nullptr, nullptr);
-  if (g_subprocess_get_if_exited(child)) run.exit_code = g_subprocess_get_exit_status(child);
-  if (g_subprocess_get_if_signaled(child)) run.signal = g_subprocess_get_term_sig(child);
-  g_object_unref(child);
+  if (!talked) return Err(std::string(error->message));
+  g_subprocess_wait(child.get(), nullptr, nullptr);
+  if (g_subprocess_get_if_exited(child.get())) run.exit_code = g_subprocess_get_exit_status(child.get());
+  if (g_subprocess_get_if_signaled(child.get())) run.signal = g_subprocess_get_term_sig(child.get());
   return run;
 }
 
@@ -108,10 +101,10 @@ Result<RunningChild> start_child(const std::vector<std::string>& argv, const std
   Strv envp(env);
   GPid pid = 0;
   gint out = -1;
-  GError* error = nullptr;
+  GError* raw_error = nullptr;
   if (!g_spawn_async_with_pipes(nullptr, args.get(), envp.get(), G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
-                                nullptr, &out, nullptr, &error)) {
-    return Err(take_error(error));
+                                nullptr, &out, nullptr, &raw_error)) {
+    return Err(std::string(os::GErrorPtr(raw_error)->message));
   }
   return RunningChild{pid, out};
 }

@@ -32,7 +32,7 @@ struct Answer {
 std::shared_ptr<shell::AppImpl> bare_app() {
   auto impl = std::make_shared<shell::AppImpl>();
   impl->loop = std::make_shared<shell::detail::UiLoop>();
-  impl->main_loop = g_main_loop_new(nullptr, FALSE);
+  impl->main_loop.reset(g_main_loop_new(nullptr, FALSE));
   return impl;
 }
 
@@ -56,7 +56,7 @@ class UpdateCommands : public ::testing::Test {
     shell::InvokeCall c;
     c.command = command;
     c.payload = std::move(payload);
-    c.app = app_;
+    c.app = *app_;
     auto answer = std::make_shared<std::optional<Answer>>();
     c.reply = shell::Reply([answer](bool success, std::string text) { *answer = Answer{success, std::move(text)}; });
     EXPECT_TRUE(handle_invoke(c)) << command;

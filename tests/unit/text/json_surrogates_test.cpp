@@ -27,6 +27,7 @@ TEST(JsonSurrogates, LoneSurrogateEscapesBecomeTheReplacementCharacter) {
   };
   for (const auto& c : cases) {
     std::string text = c.in;
+    EXPECT_EQ(has_lone_surrogate_escape(text), c.in != c.out) << c.in;
     replace_lone_surrogate_escapes(text);
     EXPECT_EQ(text, c.out) << c.in;
   }
