@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,15 @@ class PendingAnswer {
   os::GObjectPtr<JSCContext> js_;
 };
 
+// Answers whose last holder let go after the event loop ended: their WebKit objects may only be
+// released on the UI thread, which runs no more, so they are kept (reachable) until the process ends.
+void keep_until_exit(PendingAnswer* answer) {
+  static std::mutex lock;
+  static auto* kept = new std::vector<PendingAnswer*>();
+  std::lock_guard<std::mutex> hold(lock);
+  kept->push_back(answer);
+}
+
 Reply make_reply(WebKitScriptMessageReply* webkit_reply, JSCValue* message,
                  const std::shared_ptr<detail::UiLoop>& loop) {
   std::weak_ptr<detail::UiLoop> weak_loop = loop;
@@ -114,7 +124,7 @@ Reply make_reply(WebKitScriptMessageReply* webkit_reply, JSCValue* message,
         if (!alive || alive->on_ui_thread()) {
           delete p;
         } else if (!alive->post([p] { delete p; })) {
-          // The loop has ended and the process with it: the WebKit objects are left as they are.
+          keep_until_exit(p);
         }
       });
   return Reply([pending, weak_loop](bool success, std::string text) mutable {
