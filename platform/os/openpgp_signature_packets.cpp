@@ -21,14 +21,17 @@ std::string_view trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// The packets of an armored signature: the lines after the header block (which ends at the first
-// empty line) up to the checksum line or the end line, base64-decoded.
+// The packets of an armored signature: the lines after the BEGIN line's header block (which ends at
+// the first empty line) up to the checksum line or the end line, base64-decoded.
 Result<std::string> dearmor(std::string_view text) {
   text = trim(text);
   text.remove_prefix(kArmorBegin.size());
   const auto end = text.find(kArmorEnd);
   if (end == std::string_view::npos) return Err(std::string("unterminated armored signature"));
   text = text.substr(0, end);
+  // The rest of the BEGIN line; the header lines ("Version: ...", "Comment: ...") follow it.
+  const auto begin_line_end = text.find('\n');
+  text = begin_line_end == std::string_view::npos ? std::string_view{} : text.substr(begin_line_end + 1);
   std::string body;
   bool in_headers = true;
   while (!text.empty()) {

@@ -180,6 +180,25 @@ TEST_F(InstallerSignature, AnAppImageCarryingItsSignersKeyIsStillUntrusted) {
   EXPECT_EQ(reason(check(borrowed, fixtures().keyring)), "no trusted signature");
 }
 
+TEST_F(InstallerSignature, ArmorHeaderLinesAreNoPartOfTheSignature) {
+  // Signing tools may write "Version:" or "Comment:" lines after the BEGIN line; the signature is the
+  // same and still counts.
+  const fs::path app = copy_of(fixtures().appimages.at("trusted"), "headers.AppImage");
+  auto section = test::find_elf_section(app, ".sha256_sig");
+  ASSERT_TRUE(section) << section.error();
+  std::string armored(section->size, '\0');
+  {
+    std::ifstream in(app, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(section->offset));
+    in.read(armored.data(), static_cast<std::streamsize>(armored.size()));
+  }
+  armored.resize(armored.find('\0'));
+  armored.insert(armored.find('\n') + 1, "Version: GnuPG v2\nComment: Kevra release signing\n");
+  ASSERT_LT(armored.size(), section->size);
+  ASSERT_TRUE(test::write_bytes_at(app, section->offset, armored));
+  EXPECT_EQ(reason(check(app, fixtures().keyring)), "accepted");
+}
+
 TEST_F(InstallerSignature, OnlySignaturesOverBinaryDataCount) {
   // A canonical-text signature verifies text whose line endings changed: it does not cover the bytes.
   const TestKey& key = *fixtures().keys.at("trusted");
