@@ -23,6 +23,28 @@ Status with_live_window(const std::shared_ptr<WindowImpl>& impl, std::function<S
 
 GtkWindow* gtk_of(WindowImpl& w) { return GTK_WINDOW(w.window); }
 
+// UI thread, live window: starts clearing all of the web view's website data; WebKit finishes it
+// later, and `finished` then gets the outcome on the UI thread.
+void clear_web_data(WindowImpl& w, std::function<void(Status)> finished) {
+  WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(w.view);
+  auto* pending = new std::function<void(Status)>(std::move(finished));
+  webkit_website_data_manager_clear(
+      data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer p) {
+        std::unique_ptr<std::function<void(Status)>> finish(static_cast<std::function<void(Status)>*>(p));
+        GError* raw_error = nullptr;
+        const bool cleared =
+            webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &raw_error);
+        os::GErrorPtr error(raw_error);
+        if (cleared) {
+          (*finish)({});
+        } else {
+          (*finish)(Err(std::string(error ? error->message : "clearing the browsing data failed")));
+        }
+      },
+      pending);
+}
+
 // A GTK window call that has no outcome of its own: done once the live window received it.
 Status with_gtk_window(const std::shared_ptr<WindowImpl>& impl, void (*gtk_call)(GtkWindow*)) {
   return with_live_window(impl, [gtk_call](WindowImpl& w) -> Status {
@@ -115,23 +137,24 @@ Status Window::clear_all_browsing_data() const {
       done(Err(std::string(kWindowClosed)));
       return;
     }
-    WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(impl->view);
-    auto* pending = new std::function<void(Status)>(std::move(done));
-    webkit_website_data_manager_clear(
-        data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer p) {
-          std::unique_ptr<std::function<void(Status)>> finish(static_cast<std::function<void(Status)>*>(p));
-          GError* raw_error = nullptr;
-          const bool cleared =
-              webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &raw_error);
-          os::GErrorPtr error(raw_error);
-          if (cleared) {
-            (*finish)({});
-          } else {
-            (*finish)(Err(std::string(error ? error->message : "clearing the browsing data failed")));
-          }
-        },
-        pending);
+    clear_web_data(*impl, std::move(done));
+  });
+}
+
+Status Window::clear_browsing_data_then_navigate(const url::Url& address) const {
+  if (impl_->closed.load()) return Err(std::string(kWindowClosed));
+  auto impl = impl_;
+  return impl_->loop->call_later([impl, href = address.href()](std::function<void(Status)> done) {
+    if (impl->closed.load() || !impl->window || !impl->view) {
+      done(Err(std::string(kWindowClosed)));
+      return;
+    }
+    clear_web_data(*impl, [impl, href, done = std::move(done)](Status) {
+      // The clearing's own failure does not matter; the window may have closed while it ran.
+      if (impl->closed.load() || !impl->window || !impl->view) return done(Err(std::string(kWindowClosed)));
+      webkit_web_view_load_uri(impl->view, href.c_str());
+      done({});
+    });
   });
 }
 

@@ -70,6 +70,11 @@ class Window {
   Status center() const;
   Status navigate(const url::Url& address) const;
   Status clear_all_browsing_data() const;
+  // Clears the web view's browsing data (cookies included) and only once the clearing completed,
+  // successfully or not, starts loading `address`, so the new page never sees the old data. Same
+  // outcome as navigate: accepted, or the window or its loop is gone. On the UI thread it does not
+  // wait for the clearing; elsewhere it waits until the navigation was started.
+  Status clear_browsing_data_then_navigate(const url::Url& address) const;
 
   // Registers a handler for every event of this window; it runs on the UI thread.
   Status on_window_event(std::function<void(const WindowEvent&)> handler) const;

@@ -1,8 +1,8 @@
 #include "src/signin/signed_out_check.h"
 
-#include "platform/url/url.h"
 #include "shared-signin/src/net/signout_stamp.h"
 #include "shared-signin/src/net/vault_dir.h"
+#include "src/signin/signed_out_view.h"
 #include "src/signin/signin_log.h"
 #include "src/signin/signin_switch.h"
 
@@ -14,8 +14,7 @@ bool check_signed_out_elsewhere(const shell::Window& main_window, std::string_vi
   if (stamp > last_seen_signed_out_at().load()) {
     last_seen_signed_out_at().exchange(stamp);
     log_signin("signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
-    (void)main_window.clear_all_browsing_data();  // the navigation below happens either way
-    if (auto address = url::parse(start_address)) return main_window.navigate(*address).ok();
+    if (auto navigated = clear_and_show(main_window, start_address)) return navigated->ok();
   }
   return main_window.current_url().ok();
 }

@@ -1,7 +1,7 @@
 #include "kevra/build_config.h"
-#include "platform/url/url.h"
 #include "shared-signin/src/net/signout_stamp.h"
 #include "shared-signin/src/net/vault_dir.h"
+#include "src/signin/signed_out_view.h"
 #include "src/signin/signin_commands.h"
 #include "src/signin/signin_log.h"
 #include "src/signin/signin_switch.h"
@@ -15,8 +15,7 @@ namespace {
 void sign_out_window(const shell::Window& window) {
   last_seen_signed_out_at().exchange(shared_signin::read_signed_out_at(shared_signin::vault_dir()));
   log_signin("forget: this app clears its cookies now");
-  (void)window.clear_all_browsing_data();
-  if (auto start = url::parse(build_config::DEFAULT_START_ADDRESS)) (void)window.navigate(*start);
+  (void)clear_and_show(window, build_config::DEFAULT_START_ADDRESS);
 }
 
 }  // namespace

@@ -6,14 +6,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <webkit2/webkit2.h>
 #include <thread>
 
+#include "kevra/build_config.h"
 #include "platform/shell/local_scheme.h"
 #include "shared-signin/src/net/signout_stamp.h"
 #include "src/signin/signed_out_check.h"
 #include "src/signin/signin_switch.h"
 #include "src/signin/signout_watch.h"
+#include "tests/integration/shell/private_trust.h"
 #include "tests/integration/shell/shell_harness.h"
+#include "tests/support/tls_server/tls_server.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace kevra::signin {
@@ -103,6 +108,74 @@ TEST_F(SigninWatch, TheFocusHandlerChecksOnFocusGainedOnly) {
     on_main_window_event(watch, shell::WindowEvent{Kind::Focused, true});
     EXPECT_EQ(last_seen_signed_out_at().load(), 400);
     EXPECT_TRUE(wait_loaded(*main, start_));
+  });
+}
+
+// A sign-out must not leave the old cookies to the page it shows: the clearing has to be complete
+// before the start address is requested, also when the check runs on the UI thread (focus handler).
+TEST_F(SigninWatch, TheStartAddressIsRequestedWithoutTheCookiesOfBefore) {
+  if (!test::private_trust_active()) GTEST_SKIP() << "needs root for the private mount namespace";
+  test::TlsRoute set;
+  set.method = "GET";
+  set.path = "/set";
+  set.replies.push_back(test::TlsReply{
+      200, {{"Content-Type", "text/html"}, {"Set-Cookie", "sid=abc123; Max-Age=3600; Path=/; Secure; HttpOnly"}},
+      "<!doctype html><p>signed in</p>"});
+  test::TlsRoute start = set;
+  start.path = "/start";
+  start.replies = {test::TlsReply{200, {{"Content-Type", "text/html"}}, "<!doctype html><p>sign in</p>"}};
+  test::TlsRoute probe = start;
+  probe.path = "/probe";
+  auto server = test::TlsServer::start({set, start, probe});
+  ASSERT_TRUE(server.ok()) << server.error();
+  const std::string origin = std::string("https://") + build_config::kAppHost + ":" + std::to_string((*server)->port());
+  const std::string start_address = origin + "/start";
+
+  run_app(context(), nullptr, [&](shell::AppHandle& app) {
+    auto main = open_loaded(app, test::external_window("main", origin + "/set"));
+    ASSERT_TRUE(main);
+    const WatchEnvironment watch{*main, start_address};
+    struct Case {
+      const char* thread;
+      std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the UI thread, through the focus handler",
+         [&] {
+           // The clearing ends in a later turn of the UI loop at the soonest, so the view must not
+           // have been sent anywhere yet when the handler returns.
+           std::promise<std::string> address_after;
+           ASSERT_TRUE(main->with_webview([&](WebKitWebView* view) {
+             on_main_window_event(watch, shell::WindowEvent{shell::WindowEvent::Kind::Focused, true});
+             const char* uri = webkit_web_view_get_uri(view);
+             address_after.set_value(uri ? uri : "");
+           }));
+           EXPECT_EQ(address_after.get_future().get(), origin + "/probe");
+         }},
+        {"the watcher's thread", [&] { EXPECT_TRUE(check_signed_out_elsewhere(*main, start_address)); }},
+    };
+    std::int64_t stamp = 1000;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.thread);
+      ASSERT_TRUE(main->navigate(*url::parse(origin + "/set")));
+      ASSERT_TRUE(wait_loaded(*main, origin + "/set"));
+      last_seen_signed_out_at().exchange(stamp);
+      write_stamp(std::to_string(++stamp));
+      // The cookie is there: the next page is requested with it.
+      ASSERT_TRUE(main->navigate(*url::parse(origin + "/probe")));
+      ASSERT_TRUE(wait_loaded(*main, origin + "/probe"));
+      const std::size_t before = (*server)->requests().size();
+      const std::optional<std::string> cookie = (*server)->requests().back().header("Cookie");
+      ASSERT_EQ(cookie.value_or(""), "sid=abc123");
+
+      c.check();
+      ASSERT_TRUE(wait_loaded(*main, start_address));
+      const auto requests = (*server)->requests();
+      ASSERT_GT(requests.size(), before);
+      for (std::size_t i = before; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].header("Cookie"), std::nullopt) << requests[i].path;
+      }
+    }
   });
 }
 
