@@ -13,7 +13,7 @@
 #include "src/signin/signed_out_check.h"
 #include "src/signin/signin_switch.h"
 #include "src/signin/signout_watch.h"
-#include "tests/integration/shell/shell_harness.h"
+#include "tests/support/shell_harness/shell_harness.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
 
 namespace kevra::signin {
