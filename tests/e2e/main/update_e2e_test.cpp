@@ -165,6 +165,7 @@ class UpdateE2e : public DisplaySuite {
     fs::remove(xdg_open_log());
   }
 
+  static std::unique_ptr<FakeService> serve_routes(const Json& routes) { return start_service({{"routes", routes}}); }
   // The program with the fake xdg-open first on its PATH.
   std::unique_ptr<ShellProcess> start_shell() {
     const char* path = std::getenv("PATH");
@@ -188,10 +189,9 @@ std::string* UpdateE2e::deb_name_ = nullptr;
 TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
   const Json uploads = Json::array({{{"name", "untrusted.deb"}, {"source", "/untrusted.b64"}},
                                     {{"name", *deb_name_}, {"source", "/trusted.b64"}}});
-  auto service = start_service({{"routes", Json::array({html_route("/app/quorvellin", upload_page(uploads)),
-                                                        text_route("/untrusted.b64", base64(files_->untrusted_deb)),
-                                                        text_route("/trusted.b64", base64(files_->deb)),
-                                                        report_route()})}});
+  auto service = serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
+                                           text_route("/untrusted.b64", base64(files_->untrusted_deb)),
+                                           text_route("/trusted.b64", base64(files_->deb)), report_route()}));
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
@@ -231,9 +231,8 @@ TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
 
 TEST_F(UpdateE2e, ASignedAppImageRunsAndTheShellEndsWithZero) {
   const Json uploads = Json::array({{{"name", "Kevra.AppImage"}, {"source", "/appimage.b64"}}});
-  auto service = start_service({{"routes", Json::array({html_route("/app/quorvellin", upload_page(uploads)),
-                                                        text_route("/appimage.b64", base64(files_->appimage)),
-                                                        report_route()})}});
+  auto service = serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
+                                           text_route("/appimage.b64", base64(files_->appimage)), report_route()}));
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
@@ -252,9 +251,9 @@ TEST_F(UpdateE2e, ASignedAppImageRunsAndTheShellEndsWithZero) {
 
 TEST_F(UpdateE2e, APageOfAForeignHostGetsTheAclTextForAllThree) {
   const std::string foreign = "https://" + foreign_host() + "/update";
-  auto service = start_service({{"routes", Json::array(
+  auto service = serve_routes(Json::array(
       {html_route("/app/quorvellin", "<!DOCTYPE html><script>location.href = \"" + foreign + "\";</script>"),
-       html_route("/update", foreign_page()), report_route()})}});
+       html_route("/update", foreign_page()), report_route()}));
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);

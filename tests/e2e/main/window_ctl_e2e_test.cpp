@@ -24,8 +24,8 @@ std::string window_ctl(const Json& args) { return "return await call(\"kevra_win
 class WindowCtlE2e : public DisplaySuite {
  protected:
   static void SetUpTestSuite() {
-    start_display({.screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                   .window_manager = true});
+    start_display(
+        {.screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", .window_manager = true});
   }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(DisplaySuite::SetUp());

@@ -5,8 +5,8 @@
 namespace kevra::test::e2e {
 
 void DisplaySuite::start_display(const DisplayOptions& options) {
-  auto display = TestDisplay::start(
-      {.session_bus = true, .screen = options.screen, .window_manager = options.window_manager});
+  auto display =
+      TestDisplay::start({.session_bus = true, .screen = options.screen, .window_manager = options.window_manager});
   ASSERT_TRUE(display) << display.error();
   display_ = std::move(display).value().release();
 }
@@ -25,8 +25,8 @@ std::unique_ptr<FakeService> DisplaySuite::start_service(const nlohmann::json& r
   return start_service(routes, pki().value()->trusted);
 }
 
-std::unique_ptr<FakeService> DisplaySuite::start_service(const nlohmann::json& routes,
-                                                         const Certificates& certificates, bool plain_http) {
+std::unique_ptr<FakeService> DisplaySuite::start_service(const nlohmann::json& routes, const Certificates& certificates,
+                                                         bool plain_http) {
   auto service = FakeService::start(routes, certificates, plain_http);
   EXPECT_TRUE(service) << service.error();
   return service ? std::move(service).value() : nullptr;
