@@ -11,27 +11,15 @@
 #include <set>
 #include <thread>
 
-#include "kevra/build_config.h"
 #include "src/main/desktop_bridge_script.h"
-#include "tests/support/display/test_display.h"
-#include "tests/support/e2e/sandbox.h"
+#include "tests/support/e2e/display_suite.h"
+#include "tests/support/e2e/program_under_test.h"
 #include "tests/support/speech/speech_recorder.h"
 
 namespace kevra::test::e2e {
 namespace {
 
-using kevra::test::TestDisplay;
 using Json = nlohmann::json;
-
-const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
-const std::string kApp = build_config::kAppHost;
-const std::string kDomain = build_config::kServiceDomain;
-const std::string kStart = build_config::DEFAULT_START_ADDRESS;
-
-Json html_route(const std::string& path, const std::string& body, Json headers = Json::object()) {
-  headers["Content-Type"] = "text/html; charset=utf-8";
-  return {{"method", "GET"}, {"path", path}, {"status", 200}, {"headers", headers}, {"body", body}};
-}
 
 // The bridge script itself, for pages that run it a second time or in a frame of their own.
 Json bridge_route() {
@@ -41,8 +29,6 @@ Json bridge_route() {
           {"headers", {{"Content-Type", "text/javascript; charset=utf-8"}}},
           {"body", std::string(kevra::main::DESKTOP_BRIDGE_SCRIPT())}};
 }
-
-Json report_route() { return {{"method", "POST"}, {"path", "/report"}, {"status", 204}}; }
 
 std::string page(const std::string& head, const std::string& script) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + head + "</head><body>page<script>\n"
@@ -314,28 +300,10 @@ Json table_routes() {
   return {{"routes", list}};
 }
 
-std::vector<Json> reports_of(const FakeService& service, const std::string& kind) {
-  std::vector<Json> out;
-  for (const auto& r : service.posted("/report")) {
-    if (r.is_object() && r.value("kind", "") == kind) out.push_back(r);
-  }
-  return out;
-}
-
-class BridgeE2e : public ::testing::Test {
+class BridgeE2e : public DisplaySuite {
  protected:
-  static void SetUpTestSuite() {
-    auto x = TestDisplay::start({.session_bus = true, .screen = "1280x800x24"});
-    ASSERT_TRUE(x) << x.error();
-    x_ = std::move(x).value().release();
-  }
-  static void TearDownTestSuite() {
-    delete x_;
-    x_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(x_ != nullptr);
-    ASSERT_TRUE(write_hosts(true));
+    ASSERT_NO_FATAL_FAILURE(DisplaySuite::SetUp());
     const fs::path dir = work_dir() / ("speech-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir);
     recorder_.emplace(dir);
@@ -344,17 +312,6 @@ class BridgeE2e : public ::testing::Test {
     ::setenv("PATH", (recorder_->bin_dir().string() + ":" + saved_path_).c_str(), 1);
   }
   void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
-
-  std::unique_ptr<FakeService> start_service(const Json& routes) {
-    auto service = FakeService::start(routes, pki().value()->trusted);
-    EXPECT_TRUE(service) << service.error();
-    return service ? std::move(service).value() : nullptr;
-  }
-  std::unique_ptr<ShellProcess> start_shell() {
-    auto shell = ShellProcess::start(kProgram, x_->display());
-    EXPECT_TRUE(shell) << shell.error();
-    return shell ? std::move(shell).value() : nullptr;
-  }
 
   // The texts spoken so far, each with the arguments before it; and every call in order.
   std::map<std::string, std::vector<std::vector<std::string>>> spoken() const {
@@ -367,12 +324,9 @@ class BridgeE2e : public ::testing::Test {
     return out;
   }
 
-  static TestDisplay* x_;
   std::optional<SpeechRecorder> recorder_;
   std::string saved_path_;
 };
-
-TestDisplay* BridgeE2e::x_ = nullptr;
 
 using Args = std::vector<std::string>;
 

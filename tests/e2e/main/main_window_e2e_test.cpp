@@ -8,21 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "kevra/build_config.h"
 #include "platform/shell/invoke_channel.h"
-#include "tests/support/display/test_display.h"
-#include "tests/support/e2e/sandbox.h"
+#include "tests/support/e2e/display_suite.h"
+#include "tests/support/e2e/program_under_test.h"
 
 namespace kevra::test::e2e {
 namespace {
 
-using kevra::test::TestDisplay;
 using Json = nlohmann::json;
 
-const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
-const std::string kApp = build_config::kAppHost;
-const std::string kSibling = build_config::kSiblingHost;
-const std::string kDomain = build_config::kServiceDomain;
 const std::string kStartPath = "/app/quorvellin";
 const std::string kGeometryAddress = "https://" + kApp + "/app/geometry";
 
@@ -108,22 +102,10 @@ Json routes() {
   for (const auto& [path, script] : std::vector<std::pair<std::string, std::string>>{
            {kStartPath, kStartScript}, {"/frame", kFrameScript}, {"/probe", kProbeScript},
            {"/app/geometry", kGeometryScript}}) {
-    list.push_back({{"method", "GET"},
-                    {"path", path},
-                    {"status", 200},
-                    {"headers", {{"Content-Type", "text/html; charset=utf-8"}}},
-                    {"body", page(script)}});
+    list.push_back(html_route(path, page(script)));
   }
-  list.push_back({{"method", "POST"}, {"path", "/report"}, {"status", 204}});
+  list.push_back(report_route());
   return {{"routes", list}};
-}
-
-std::vector<Json> reports_of(const FakeService& service, const std::string& kind) {
-  std::vector<Json> out;
-  for (auto& r : service.posted("/report")) {
-    if (r.is_object() && r.value("kind", "") == kind) out.push_back(std::move(r));
-  }
-  return out;
 }
 
 const Json* report_from(const std::vector<Json>& reports, const std::string& href) {
@@ -142,23 +124,18 @@ std::optional<Json> geometry_of(const FakeService& service, const std::string& h
   return last;
 }
 
-class MainWindowE2e : public ::testing::Test {
+class MainWindowE2e : public DisplaySuite {
  protected:
+  // Larger than the window's own size, so that maximized and restored differ.
+  static void SetUpTestSuite() { start_display({.screen = "1600x1200x24", .window_manager = true}); }
   void SetUp() override {
-    ASSERT_TRUE(write_hosts(true));
-    // Larger than the window's own size, so that maximized and restored differ.
-    auto x = TestDisplay::start({.session_bus = true, .screen = "1600x1200x24", .window_manager = true});
-    ASSERT_TRUE(x) << x.error();
-    x_ = std::move(x).value();
-    auto service = FakeService::start(routes(), pki().value()->trusted, /*plain_http=*/true);
-    ASSERT_TRUE(service) << service.error();
-    service_ = std::move(service).value();
-    auto shell = ShellProcess::start(kProgram, x_->display());
-    ASSERT_TRUE(shell) << shell.error();
-    shell_ = std::move(shell).value();
+    ASSERT_NO_FATAL_FAILURE(DisplaySuite::SetUp());
+    service_ = start_service(routes(), pki().value()->trusted, /*plain_http=*/true);
+    ASSERT_TRUE(service_);
+    shell_ = start_shell();
+    ASSERT_TRUE(shell_);
   }
 
-  std::unique_ptr<TestDisplay> x_;
   std::unique_ptr<FakeService> service_;
   std::unique_ptr<ShellProcess> shell_;
 };
@@ -169,7 +146,7 @@ TEST_F(MainWindowE2e, OpensMaximizedAndOnlyTheTopDocumentOfTheServicesPagesGetsC
       << shell_->stderr_text() << Json(service_->posted("/report")).dump(1);
 
   // Maximized on the start address: the page fills the work area, which is larger than 1280 x 800.
-  auto maximized = geometry_of(*service_, build_config::DEFAULT_START_ADDRESS);
+  auto maximized = geometry_of(*service_, kStart);
   ASSERT_TRUE(maximized);
   const Json& m = *maximized;
   EXPECT_EQ(m["avail"], Json({1600, 1200}));
@@ -216,9 +193,9 @@ TEST_F(MainWindowE2e, OpensMaximizedAndOnlyTheTopDocumentOfTheServicesPagesGetsC
     auto g = geometry_of(*service_, kGeometryAddress);
     return g && g->at("inner") == Json({width, height});
   };
-  ASSERT_TRUE(x_->unmaximize_window(shell_->pid()));
+  ASSERT_TRUE(display_->unmaximize_window(shell_->pid()));
   EXPECT_TRUE(wait_until(10, [&] { return inner_is(1280, 800); })) << geometry_of(*service_, kGeometryAddress)->dump();
-  ASSERT_TRUE(x_->resize_window(shell_->pid(), 200, 100));
+  ASSERT_TRUE(display_->resize_window(shell_->pid(), 200, 100));
   EXPECT_TRUE(wait_until(10, [&] { return inner_is(480, 360); })) << geometry_of(*service_, kGeometryAddress)->dump();
 }
 

@@ -10,51 +10,42 @@
 #include <set>
 #include <string>
 
-#include "kevra/build_config.h"
-#include "tests/support/display/test_display.h"
 #include "tests/support/display/x_windows.h"
+#include "tests/support/e2e/call_answer.h"
+#include "tests/support/e2e/display_suite.h"
 #include "tests/support/e2e/page_driver.h"
-#include "tests/support/e2e/sandbox.h"
+#include "tests/support/e2e/program_under_test.h"
 #include "tests/support/speech/speech_recorder.h"
 
 namespace kevra::test::e2e {
 namespace {
 
-using kevra::test::TestDisplay;
 using Json = nlohmann::json;
 
-const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
-const std::string kApp = build_config::kAppHost;
 const std::string kDefaultTitle = "\u06A9\u0648\u0631\u0627";
-
-Json ok() { return Json({{"ok", nullptr}}); }
-Json err(const std::string& text) { return Json({{"err", text}}); }
 
 std::string panel(const std::string& name) { return "https://" + kApp + "/app/panel?w=" + name; }
 std::string open_window(const Json& args) { return "return await call(\"kevra_open_window\", " + args.dump() + ");"; }
 
-class PanelWindowsE2e : public ::testing::Test {
+// One program for the whole suite, on one display.
+class PanelWindowsE2e : public DisplaySuite {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(write_hosts(true));
     // Room for a window of the largest inner size with its frame: the manager fits a new window into
     // the screen.
-    auto x = TestDisplay::start({.session_bus = true, .screen = "7800x4500x24", .window_manager = true});
-    ASSERT_TRUE(x) << x.error();
-    x_ = std::move(x).value().release();
-    windows_ = new XWindows(x_->display());
+    ASSERT_NO_FATAL_FAILURE(start_display({.screen = "7800x4500x24", .window_manager = true}));
+    windows_ = new XWindows(display_->display());
     driver_ = new PageDriver({"/app/quorvellin", "/app/panel", "/app/other"});
     // The recording speech tool first on the programs' PATH: native speech is there for every window
     // whose commands are granted, so only the grants decide what the bridge's probe answers.
     std::filesystem::create_directories(work_dir() / "speech");
     speech_ = new SpeechRecorder(work_dir() / "speech");
     setenv("PATH", (speech_->bin_dir().string() + ":" + std::getenv("PATH")).c_str(), 1);
-    auto service = FakeService::start(driver_->routes(), pki().value()->trusted);
-    ASSERT_TRUE(service) << service.error();
-    service_ = std::move(service).value().release();
-    auto shell = ShellProcess::start(kProgram, x_->display());
-    ASSERT_TRUE(shell) << shell.error();
-    shell_ = std::move(shell).value().release();
+    service_ = start_service(driver_->routes()).release();
+    ASSERT_TRUE(service_);
+    shell_ = start_shell().release();
+    ASSERT_TRUE(shell_);
     ASSERT_TRUE(wait_until(60, [] { return PageDriver::loaded(*service_, "main").has_value(); }))
         << shell_->stderr_text();
     auto list = windows_->of_process(shell_->pid());
@@ -67,8 +58,9 @@ class PanelWindowsE2e : public ::testing::Test {
     delete driver_;
     delete windows_;
     delete speech_;
-    delete x_;
+    DisplaySuite::TearDownTestSuite();
   }
+  // The hosts file stays as the suite wrote it before its program started.
   void SetUp() override { ASSERT_TRUE(shell_ != nullptr && main_id_ != 0); }
 
   static Json run(const std::string& page, const std::string& script) {
@@ -110,7 +102,6 @@ class PanelWindowsE2e : public ::testing::Test {
     EXPECT_TRUE(becomes_active(main_id_));
   }
 
-  static TestDisplay* x_;
   static XWindows* windows_;
   static PageDriver* driver_;
   static SpeechRecorder* speech_;
@@ -119,7 +110,6 @@ class PanelWindowsE2e : public ::testing::Test {
   static unsigned long main_id_;
 };
 
-TestDisplay* PanelWindowsE2e::x_ = nullptr;
 XWindows* PanelWindowsE2e::windows_ = nullptr;
 PageDriver* PanelWindowsE2e::driver_ = nullptr;
 SpeechRecorder* PanelWindowsE2e::speech_ = nullptr;
@@ -139,7 +129,7 @@ TEST_F(PanelWindowsE2e, OnlyHttpsAddressesOnTheApplicationHostOpenAWindow) {
       {"http://" + kApp + "/app/panel?w=http", err(refused)},
       {"file:///app/panel", err(refused)},
       {"https://" + foreign_host() + "/app/panel?w=foreign", err(refused)},
-      {"https://" + std::string(build_config::kSiblingHost) + "/app/panel?w=sibling", err(refused)},
+      {"https://" + kSibling + "/app/panel?w=sibling", err(refused)},
       {"not an address", err("kevra_open_window: bad address")},
   };
   for (const auto& c : cases) {
@@ -182,7 +172,7 @@ TEST_F(PanelWindowsE2e, DefaultLabelWindowGetsTheScriptsButNoCommandAndIsReusedW
   EXPECT_EQ(windows_->settles_at(game, 1280, 800).width, 1280);
   ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "game1").has_value(); }));
   const Json page = *PageDriver::loaded(*service_, "game1");
-  EXPECT_EQ(page["panel_url"], build_config::DEFAULT_START_ADDRESS);
+  EXPECT_EQ(page["panel_url"], kStart);
   EXPECT_EQ(page["boot_lang"], "undefined");  // panel windows get no boot language line
   EXPECT_EQ(page["desktop"], true);           // the bridge script ran
   EXPECT_EQ(page["shell"], "object");
@@ -234,7 +224,7 @@ TEST_F(PanelWindowsE2e, LabelsAreFilteredAndCutAndAnOpenLabelIsBroughtForward) {
   EXPECT_EQ(windows_->settles_at(b7, 480, 360).height, 360);
   EXPECT_TRUE(becomes_active(b7));
   ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "b7").has_value(); }));
-  EXPECT_EQ(PageDriver::loaded(*service_, "b7")->at("panel_url"), build_config::DEFAULT_START_ADDRESS);
+  EXPECT_EQ(PageDriver::loaded(*service_, "b7")->at("panel_url"), kStart);
   // Its commands are granted, so its bridge finds native speech, where the "kevra-game" window's did not.
   EXPECT_EQ(run("b7", "return await ping();"), true);
   // A panel window has no minimum size of its own: kevra_window_ctl takes it down to 320 x 240.
@@ -327,7 +317,7 @@ TEST_F(PanelWindowsE2e, TwoCallsAtOnceWithOneNewLabelMakeOneWindow) {
 TEST_F(PanelWindowsE2e, PanelAddressIsTheBuiltInOneWhenTheMainWindowRunsOnAnother) {
   // A second program, on a start address given on its command line.
   const std::string start = "https://" + kApp + "/app/other?from=command-line";
-  auto second = ShellProcess::start(kProgram, x_->display(), {start});
+  auto second = ShellProcess::start(kProgram, display_->display(), {start});
   ASSERT_TRUE(second) << second.error();
   // Both programs' main pages report under the name "main"; this one's by its address.
   const auto main_of_second = [&]() -> std::optional<Json> {
@@ -343,7 +333,7 @@ TEST_F(PanelWindowsE2e, PanelAddressIsTheBuiltInOneWhenTheMainWindowRunsOnAnothe
   shell_ = second->release();
   EXPECT_EQ(open_from("main", {{"url", panel("from-cli")}, {"label", "private-cli"}, {"title", "cli"}}), ok());
   ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "from-cli").has_value(); }));
-  EXPECT_EQ(PageDriver::loaded(*service_, "from-cli")->at("panel_url"), build_config::DEFAULT_START_ADDRESS);
+  EXPECT_EQ(PageDriver::loaded(*service_, "from-cli")->at("panel_url"), kStart);
 }
 
 }  // namespace

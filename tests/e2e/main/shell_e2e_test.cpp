@@ -7,20 +7,14 @@
 #include <filesystem>
 #include <optional>
 
-#include "kevra/build_config.h"
-#include "tests/support/e2e/sandbox.h"
-#include "tests/support/display/test_display.h"
+#include "tests/support/e2e/display_suite.h"
+#include "tests/support/e2e/program_under_test.h"
 #include "tests/support/e2e/screenshot.h"
 
 namespace kevra::test::e2e {
 namespace {
 
-using kevra::test::TestDisplay;
-
 using Json = nlohmann::json;
-
-const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
-const std::string kHost = build_config::kAppHost;
 
 std::string upper(std::string text) {
   for (auto& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -50,10 +44,10 @@ std::string panel_page() {
     ["number_url", "kevra_open_app_window", {url: 5}],
     ["null_url", "kevra_open_app_window", {url: null}],
     ["bytes_url", "kevra_open_app_window", new Uint8Array([1, 2, 3])],
-    ["http_url", "kevra_open_app_window", {url: "http://)" + kHost + R"(/app/x"}],
+    ["http_url", "kevra_open_app_window", {url: "http://)" + kApp + R"(/app/x"}],
     ["bad_url", "kevra_open_app_window", {url: "not an address"}],
   ];
-  if (first) calls.push(["second", "kevra_open_app_window", {url: "HTTPS://)" + upper(kHost) + R"(/app/Second?from=main"}]);
+  if (first) calls.push(["second", "kevra_open_app_window", {url: "HTTPS://)" + upper(kApp) + R"(/app/Second?from=main"}]);
   for (const [key, name, args] of calls) out.calls[key] = await call(name, args);
   await fetch("/report", {method: "POST", body: JSON.stringify(out)});
 })();
@@ -61,15 +55,9 @@ std::string panel_page() {
 }
 
 Json routes() {
-  const Json page = {{"status", 200}, {"headers", {{"Content-Type", "text/html; charset=utf-8"}}}, {"body", panel_page()}};
   Json list = Json::array();
-  for (const char* path : {"/app/quorvellin", "/app/Second"}) {
-    Json route = page;
-    route["method"] = "GET";
-    route["path"] = path;
-    list.push_back(route);
-  }
-  list.push_back({{"method", "POST"}, {"path", "/report"}, {"status", 204}});
+  for (const char* path : {"/app/quorvellin", "/app/Second"}) list.push_back(html_route(path, panel_page()));
+  list.push_back(report_route());
   return {{"routes", list}};
 }
 
@@ -114,47 +102,19 @@ Json media_routes() {
   location.href = "/media/tone.wav";
 })();
 </script></body></html>)";
-  return {{"routes",
-           {{{"method", "GET"}, {"path", "/app/quorvellin"}, {"status", 200},
-             {"headers", {{"Content-Type", "text/html; charset=utf-8"}}}, {"body", page}},
-            {{"method", "GET"}, {"path", "/media/tone.wav"}, {"status", 200},
-             {"headers", {{"Content-Type", "audio/x-wav"}, {"X-Content-Type-Options", "nosniff"}}},
-             {"body", wav_file()}},
-            {{"method", "POST"}, {"path", "/report"}, {"status", 204}}}}};
+  return {{"routes", Json::array({html_route("/app/quorvellin", page),
+                                  route("GET", "/media/tone.wav", 200, wav_file(),
+                                        {{"Content-Type", "audio/x-wav"}, {"X-Content-Type-Options", "nosniff"}}),
+                                  report_route()})}};
 }
 
-class ShellE2e : public ::testing::Test {
+class ShellE2e : public DisplaySuite {
  protected:
-  static void SetUpTestSuite() {
-    auto x = TestDisplay::start({.session_bus = true, .screen = "1280x800x24"});
-    ASSERT_TRUE(x) << x.error();
-    x_ = std::move(x).value().release();
-  }
-  static void TearDownTestSuite() {
-    delete x_;
-    x_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(x_ != nullptr);
-    ASSERT_TRUE(write_hosts(true));
-  }
-
-  std::unique_ptr<ShellProcess> start_shell(const std::vector<std::string>& args = {}) {
-    auto shell = ShellProcess::start(kProgram, x_->display(), args);
-    EXPECT_TRUE(shell) << shell.error();
-    return shell ? std::move(shell).value() : nullptr;
-  }
-  std::unique_ptr<FakeService> start_service(const Certificates& certificates, const Json& script = routes()) {
-    auto service = FakeService::start(script, certificates);
-    EXPECT_TRUE(service) << service.error();
-    return service ? std::move(service).value() : nullptr;
-  }
-
   // The offline page is on screen: its dark background fills the window and its green button shows.
   // Gives the screenshot when it is.
   std::optional<Screenshot> offline_page(const std::string& name) {
     const auto png = std::filesystem::path(KEVRA_BINARY_DIR) / "tests" / "e2e" / "core" / (name + ".png");
-    auto shot = take_screenshot(x_->display(), png);
+    auto shot = take_screenshot(display_->display(), png);
     if (!shot || shot->share_of(0x0b1220) < 0.5 || shot->count_of(0x2f8f5b) < 1000) return std::nullopt;
     return std::move(shot).value();
   }
@@ -170,14 +130,10 @@ class ShellE2e : public ::testing::Test {
     });
     return settled;
   }
-
-  static TestDisplay* x_;
 };
 
-TestDisplay* ShellE2e::x_ = nullptr;
-
 TEST_F(ShellE2e, MainWindowPageSeesItsGlobalsAndCommandsAnswer) {
-  auto service = start_service(pki().value()->trusted);
+  auto service = start_service(routes());
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
@@ -187,13 +143,13 @@ TEST_F(ShellE2e, MainWindowPageSeesItsGlobalsAndCommandsAnswer) {
   const Json* main_report = nullptr;
   const Json* second_report = nullptr;
   for (const auto& r : all) {
-    if (r.value("href", "") == build_config::DEFAULT_START_ADDRESS) main_report = &r;
-    if (r.value("href", "") == "https://" + kHost + "/app/Second?from=main") second_report = &r;
+    if (r.value("href", "") == kStart) main_report = &r;
+    if (r.value("href", "") == "https://" + kApp + "/app/Second?from=main") second_report = &r;
   }
   ASSERT_TRUE(main_report) << Json(all).dump(1);
   const Json& m = *main_report;
   EXPECT_EQ(m["shell"], "object");
-  EXPECT_EQ(m["panel_url"], build_config::DEFAULT_START_ADDRESS);
+  EXPECT_EQ(m["panel_url"], kStart);
   EXPECT_EQ(m["boot_lang"], "");  // no "reg" here
   const Json& c = m["calls"];
   EXPECT_EQ(c["ready"], Json({{"ok", nullptr}}));
@@ -216,7 +172,7 @@ TEST_F(ShellE2e, MainWindowPageSeesItsGlobalsAndCommandsAnswer) {
 
   // The second copy was started on the lower-cased address and opened its own main window there.
   ASSERT_TRUE(second_report) << Json(all).dump(1);
-  EXPECT_EQ((*second_report)["panel_url"], "https://" + kHost + "/app/Second?from=main");
+  EXPECT_EQ((*second_report)["panel_url"], "https://" + kApp + "/app/Second?from=main");
 }
 
 TEST_F(ShellE2e, OfflinePageWhileTheHostIsUnreachableThenRetryComesBack) {
@@ -238,7 +194,7 @@ TEST_F(ShellE2e, OfflinePageWhileTheHostIsUnreachableThenRetryComesBack) {
     EXPECT_LT(refused->differing_pixels(*unresolved), refused->pixels / 100);
   }
 
-  auto service = start_service(pki().value()->trusted);
+  auto service = start_service(routes());
   ASSERT_TRUE(service);
   // The next 10-second retry loads the start address, and the panel takes the window over.
   EXPECT_TRUE(wait_until(25, [&] { return !reports(*service).empty(); })) << shell->stderr_text();
@@ -246,7 +202,7 @@ TEST_F(ShellE2e, OfflinePageWhileTheHostIsUnreachableThenRetryComesBack) {
 }
 
 TEST_F(ShellE2e, UntrustedCertificateShowsTheOfflinePageAndIsNeverAccepted) {
-  auto untrusted = start_service(pki().value()->untrusted);
+  auto untrusted = start_service(routes(), pki().value()->untrusted);
   ASSERT_TRUE(untrusted);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
@@ -254,7 +210,7 @@ TEST_F(ShellE2e, UntrustedCertificateShowsTheOfflinePageAndIsNeverAccepted) {
   EXPECT_FALSE(requested(*untrusted, "/app/quorvellin"));  // no request went over the refused connection
   untrusted->stop();
 
-  auto trusted = start_service(pki().value()->trusted);
+  auto trusted = start_service(routes());
   ASSERT_TRUE(trusted);
   EXPECT_TRUE(wait_until(25, [&] { return !reports(*trusted).empty(); })) << shell->stderr_text();
 }
@@ -264,7 +220,7 @@ TEST_F(ShellE2e, UntrustedCertificateShowsTheOfflinePageAndIsNeverAccepted) {
 // The web view handles it: no offline page, no retry of the start address. (Sniffed, the file would be
 // "audio/wave", which WebKit does not show but downloads; hence the type it is sent with.)
 TEST_F(ShellE2e, MediaFileInTheMainWindowStaysOnScreen) {
-  auto service = start_service(pki().value()->trusted, media_routes());
+  auto service = start_service(media_routes());
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);

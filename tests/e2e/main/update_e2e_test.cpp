@@ -11,9 +11,8 @@
 #include <filesystem>
 #include <random>
 
-#include "kevra/build_config.h"
-#include "tests/support/display/test_display.h"
-#include "tests/support/e2e/sandbox.h"
+#include "tests/support/e2e/display_suite.h"
+#include "tests/support/e2e/program_under_test.h"
 #include "tests/support/files/file_text.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/signing/signing_fixtures.h"
@@ -21,11 +20,8 @@
 namespace kevra::test::e2e {
 namespace {
 
-using kevra::test::TestDisplay;
 using Json = nlohmann::json;
 
-const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
-const std::string kHost = build_config::kAppHost;
 constexpr std::size_t kChunk = 1024 * 1024;
 
 std::string base64(const std::string& bytes) {
@@ -89,15 +85,9 @@ std::string foreign_page() {
 </script></body></html>)";
 }
 
-Json html_route(const std::string& path, const std::string& body) {
-  return {{"method", "GET"}, {"path", path}, {"status", 200},
-          {"headers", {{"Content-Type", "text/html; charset=utf-8"}}}, {"body", body}};
-}
 Json text_route(const std::string& path, const std::string& body) {
-  return {{"method", "GET"}, {"path", path}, {"status", 200}, {"headers", {{"Content-Type", "text/plain"}}},
-          {"body", body}};
+  return route("GET", path, 200, body, {{"Content-Type", "text/plain"}});
 }
-Json report_route() { return {{"method", "POST"}, {"path", "/report"}, {"status", 204}}; }
 
 std::string random_bytes(std::size_t size) {
   std::mt19937_64 random(11);
@@ -117,12 +107,10 @@ Json expected_progress(std::size_t size) {
   return list;
 }
 
-class UpdateE2e : public ::testing::Test {
+class UpdateE2e : public DisplaySuite {
  protected:
   static void SetUpTestSuite() {
-    auto x = TestDisplay::start({.session_bus = true, .screen = "1280x800x24"});
-    ASSERT_TRUE(x) << x.error();
-    x_ = std::move(x).value().release();
+    ASSERT_NO_FATAL_FAILURE(start_display());
 
     const fs::path dir = work_dir() / "signing";
     auto trusted = TestKey::make(dir / "trusted");
@@ -166,42 +154,34 @@ class UpdateE2e : public ::testing::Test {
     fs::copy_file(KEVRA_SOURCE_DIR "/tests/support/update/fake_xdg_open_recorder.sh", *bin_ / "xdg-open");
   }
   static void TearDownTestSuite() {
-    delete x_;
     delete files_;
     delete bin_;
     delete deb_name_;
+    DisplaySuite::TearDownTestSuite();
   }
   void SetUp() override {
-    ASSERT_TRUE(x_ != nullptr && files_ != nullptr);
-    ASSERT_TRUE(write_hosts(true));
+    ASSERT_NO_FATAL_FAILURE(DisplaySuite::SetUp());
+    ASSERT_TRUE(files_ != nullptr);
     fs::remove(xdg_open_log());
   }
 
-  std::unique_ptr<FakeService> start_service(const Json& routes) {
-    auto service = FakeService::start({{"routes", routes}}, pki().value()->trusted);
-    EXPECT_TRUE(service) << service.error();
-    return service ? std::move(service).value() : nullptr;
-  }
+  static std::unique_ptr<FakeService> serve_routes(const Json& routes) { return start_service({{"routes", routes}}); }
+  // The program with the fake xdg-open first on its PATH.
   std::unique_ptr<ShellProcess> start_shell() {
     const char* path = std::getenv("PATH");
-    auto shell = ShellProcess::start(
-        kProgram, x_->display(),
-        ShellOptions{.args = {}, .environment = {"PATH=" + bin_->string() + ":" + (path ? path : "/usr/bin:/bin")}});
-    EXPECT_TRUE(shell) << shell.error();
-    return shell ? std::move(shell).value() : nullptr;
+    return DisplaySuite::start_shell(
+        {.args = {}, .environment = {"PATH=" + bin_->string() + ":" + (path ? path : "/usr/bin:/bin")}});
   }
   static fs::path xdg_open_log() { return *bin_ / "xdg-open.log"; }
 
   struct Files {
     std::string deb, untrusted_deb, appimage;
   };
-  static TestDisplay* x_;
   static Files* files_;
   static fs::path* bin_;
   static std::string* deb_name_;
 };
 
-TestDisplay* UpdateE2e::x_ = nullptr;
 UpdateE2e::Files* UpdateE2e::files_ = nullptr;
 fs::path* UpdateE2e::bin_ = nullptr;
 std::string* UpdateE2e::deb_name_ = nullptr;
@@ -209,9 +189,9 @@ std::string* UpdateE2e::deb_name_ = nullptr;
 TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
   const Json uploads = Json::array({{{"name", "untrusted.deb"}, {"source", "/untrusted.b64"}},
                                     {{"name", *deb_name_}, {"source", "/trusted.b64"}}});
-  auto service = start_service(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
-                                            text_route("/untrusted.b64", base64(files_->untrusted_deb)),
-                                            text_route("/trusted.b64", base64(files_->deb)), report_route()}));
+  auto service = serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
+                                           text_route("/untrusted.b64", base64(files_->untrusted_deb)),
+                                           text_route("/trusted.b64", base64(files_->deb)), report_route()}));
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
@@ -251,8 +231,8 @@ TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
 
 TEST_F(UpdateE2e, ASignedAppImageRunsAndTheShellEndsWithZero) {
   const Json uploads = Json::array({{{"name", "Kevra.AppImage"}, {"source", "/appimage.b64"}}});
-  auto service = start_service(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
-                                            text_route("/appimage.b64", base64(files_->appimage)), report_route()}));
+  auto service = serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
+                                           text_route("/appimage.b64", base64(files_->appimage)), report_route()}));
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
@@ -271,7 +251,7 @@ TEST_F(UpdateE2e, ASignedAppImageRunsAndTheShellEndsWithZero) {
 
 TEST_F(UpdateE2e, APageOfAForeignHostGetsTheAclTextForAllThree) {
   const std::string foreign = "https://" + foreign_host() + "/update";
-  auto service = start_service(Json::array(
+  auto service = serve_routes(Json::array(
       {html_route("/app/quorvellin", "<!DOCTYPE html><script>location.href = \"" + foreign + "\";</script>"),
        html_route("/update", foreign_page()), report_route()}));
   ASSERT_TRUE(service);

@@ -6,42 +6,34 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/display/test_display.h"
 #include "tests/support/display/x_windows.h"
+#include "tests/support/e2e/call_answer.h"
+#include "tests/support/e2e/display_suite.h"
 #include "tests/support/e2e/page_driver.h"
-#include "tests/support/e2e/sandbox.h"
 
 namespace kevra::test::e2e {
 namespace {
 
-using kevra::test::TestDisplay;
 using Json = nlohmann::json;
 
-const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
 constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1200;
 
-Json ok() { return Json({{"ok", nullptr}}); }
-Json err(const std::string& text) { return Json({{"err", text}}); }
-
 std::string window_ctl(const Json& args) { return "return await call(\"kevra_window_ctl\", " + args.dump() + ");"; }
 
-class WindowCtlE2e : public ::testing::Test {
+class WindowCtlE2e : public DisplaySuite {
  protected:
+  static void SetUpTestSuite() {
+    start_display(
+        {.screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", .window_manager = true});
+  }
   void SetUp() override {
-    ASSERT_TRUE(write_hosts(true));
-    auto x = TestDisplay::start({.session_bus = true,
-                                 .screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                                 .window_manager = true});
-    ASSERT_TRUE(x) << x.error();
-    x_ = std::move(x).value();
-    windows_ = std::make_unique<XWindows>(x_->display());
-    auto service = FakeService::start(driver_.routes(), pki().value()->trusted);
-    ASSERT_TRUE(service) << service.error();
-    service_ = std::move(service).value();
-    auto shell = ShellProcess::start(kProgram, x_->display());
-    ASSERT_TRUE(shell) << shell.error();
-    shell_ = std::move(shell).value();
+    ASSERT_NO_FATAL_FAILURE(DisplaySuite::SetUp());
+    windows_ = std::make_unique<XWindows>(display_->display());
+    service_ = start_service(driver_.routes());
+    ASSERT_TRUE(service_);
+    shell_ = start_shell();
+    ASSERT_TRUE(shell_);
     ASSERT_TRUE(wait_until(60, [&] { return PageDriver::loaded(*service_, "main").has_value(); }))
         << shell_->stderr_text();
     ASSERT_TRUE(wait_until(10, [&] {
@@ -74,7 +66,6 @@ class WindowCtlE2e : public ::testing::Test {
   }
 
   PageDriver driver_{{"/app/quorvellin"}};
-  std::unique_ptr<TestDisplay> x_;
   std::unique_ptr<XWindows> windows_;
   std::unique_ptr<FakeService> service_;
   std::unique_ptr<ShellProcess> shell_;

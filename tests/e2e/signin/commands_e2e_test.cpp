@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "kevra/build_config.h"
 #include "tests/e2e/signin/signin_e2e_fixture.h"
+#include "tests/support/e2e/call_answer.h"
 
 namespace kevra::test::e2e {
 namespace {
 
-const std::string kHost = build_config::kAppHost;
-const std::string kSibling = build_config::kSiblingHost;
-const std::string kRunAddress = "https://" + kHost + "/app/quorvellin?run=1";
+const std::string kRunAddress = "https://" + kApp + "/app/quorvellin?run=1";
 const char kEarlier[] = R"({"v":1,"user_id":"earlier-user","refresh_token":"earlier-refresh-token","updated_at":7})";
 const char kTicket[] = "ticket-0123456789abcdef";
 
@@ -58,7 +56,7 @@ std::string panel_page(const Plan& plan, const std::string& detour) {
 Json page_routes(const Plan& plan, const Json& signin_routes, const std::string& detour = "") {
   Json list = signin_routes;
   list.push_back(route("GET", "/app/quorvellin", 200, panel_page(plan, detour), {{"Content-Type", "text/html"}}));
-  list.push_back(route("POST", "/report", 204));
+  list.push_back(report_route());
   return {{"routes", list}};
 }
 
@@ -85,9 +83,6 @@ PageRun page_run(const FakeService& service) {
   }
   return run;
 }
-
-Json ok(const Json& value) { return {{"ok", value}}; }
-Json err(const std::string& text) { return {{"err", text}}; }
 
 std::string frame(const std::string& key, const std::string& command) {
   return "invalid args `" + key + "` for command `" + command + "`: ";
@@ -256,7 +251,7 @@ TEST_F(SigninCommandsE2e, ForgetHereSignsOutAndBringsTheWindowBackToTheBuiltInAd
                        Json::array({route("POST", "/api/auth/logout", 204)})),
            {}, 2);
   const auto loads = page_run(*service_).loads;
-  EXPECT_EQ(loads[1]["href"], build_config::DEFAULT_START_ADDRESS) << "the built-in address, not the command line's";
+  EXPECT_EQ(loads[1]["href"], kStart) << "the built-in address, not the command line's";
   EXPECT_EQ(loads[1]["cookie"], "");
   EXPECT_EQ(loads[1]["stored"], nullptr);
 
@@ -295,7 +290,7 @@ TEST_F(SigninCommandsE2e, SwitchedOffTheCommandsAnswerFalseAndForgetHereStillSig
 
   // A local sign-out of this window only: its data is gone and it is back on the built-in address;
   // the shared record, the vault and the service were not touched.
-  EXPECT_EQ(run.loads.at(1)["href"], build_config::DEFAULT_START_ADDRESS);
+  EXPECT_EQ(run.loads.at(1)["href"], kStart);
   EXPECT_EQ(run.loads.at(1)["cookie"], "");
   EXPECT_EQ(run.loads.at(1)["stored"], nullptr);
   EXPECT_EQ(command_log(*shell_), (std::vector<std::string>{"forget: this app clears its cookies now"}));

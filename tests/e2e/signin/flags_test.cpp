@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared-signin/src/net/signout_stamp.h"
+#include "tests/support/e2e/program_under_test.h"
 #include "tests/support/keyring/keyring_session.h"
 #include "tests/support/process/child_process.h"
 
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 using test::ChildRun;
 using test::KeyringSession;
 
-const char kProgram[] = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
 // The flags step alone, followed by a line instead of the rest of start-up (which needs a display).
 const char kFlagsStep[] = KEVRA_FLAGS_DRIVER;
 const char kRecord[] = R"({"v":1,"user_id":"user-1","refresh_token":"abcdefghijklmnop","updated_at":1})";
@@ -57,7 +57,7 @@ class SigninFlags : public ::testing::Test {
   }
 
   ChildRun run(const std::vector<std::string>& args, std::vector<std::string> extra_env = {},
-               const char* program = kProgram) const {
+               const std::string& program = test::e2e::kProgram) const {
     std::vector<std::string> argv = {"/usr/bin/unshare", "--net"};
     if (geteuid() != 0) argv.push_back("--map-root-user");
     argv.push_back("--");

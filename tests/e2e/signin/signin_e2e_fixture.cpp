@@ -2,7 +2,6 @@
 
 namespace kevra::test::e2e {
 
-TestDisplay* SigninE2e::display_ = nullptr;
 SigninWorld* SigninE2e::world_ = nullptr;
 
 namespace {
@@ -33,9 +32,8 @@ const char kPanelPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><t
 
 Json panel_routes(const Json& extra) {
   Json list = extra;
-  const Json html = {{"Content-Type", "text/html; charset=utf-8"}};
-  list.push_back(route("GET", "/app/quorvellin", 200, kPanelPage, html));
-  list.push_back(route("POST", "/report", 204));
+  list.push_back(html_route("/app/quorvellin", kPanelPage));
+  list.push_back(report_route());
   list.push_back(route("GET", "/api/sso/session", 302, "",
                        {{"Location", "/app/quorvellin?standalone=1&sv=1.0.0.13"},
                         {"Set-Cookie", "kv_session=1; Path=/; Max-Age=3600; Secure"}}));
@@ -59,9 +57,7 @@ std::vector<Json> page_loads_at(const FakeService& service, const std::string& h
 }
 
 void SigninE2e::SetUpTestSuite() {
-  auto display = TestDisplay::start({.session_bus = true, .screen = "1280x800x24", .window_manager = true});
-  ASSERT_TRUE(display) << display.error();
-  display_ = std::move(display).value().release();
+  ASSERT_NO_FATAL_FAILURE(start_display({.window_manager = true}));
   auto world = SigninWorld::start();
   ASSERT_TRUE(world) << world.error();
   world_ = std::move(world).value().release();
@@ -70,20 +66,13 @@ void SigninE2e::SetUpTestSuite() {
 void SigninE2e::TearDownTestSuite() {
   delete world_;
   world_ = nullptr;
-  delete display_;
-  display_ = nullptr;
+  DisplaySuite::TearDownTestSuite();
 }
 
 void SigninE2e::SetUp() {
-  ASSERT_TRUE(display_ != nullptr && world_ != nullptr);
-  ASSERT_TRUE(write_hosts(true));
+  ASSERT_NO_FATAL_FAILURE(DisplaySuite::SetUp());
+  ASSERT_TRUE(world_ != nullptr);
   ASSERT_TRUE(world_->delete_entry());
-}
-
-std::unique_ptr<FakeService> SigninE2e::start_service(const Json& routes) {
-  auto service = FakeService::start(routes, pki().value()->trusted);
-  EXPECT_TRUE(service) << service.error();
-  return service ? std::move(service).value() : nullptr;
 }
 
 std::unique_ptr<ShellProcess> SigninE2e::start_shell(const std::filesystem::path& vault,
@@ -91,9 +80,7 @@ std::unique_ptr<ShellProcess> SigninE2e::start_shell(const std::filesystem::path
                                                      const std::vector<std::string>& extra_env) {
   std::vector<std::string> env = world_->shell_environment(vault);
   env.insert(env.end(), extra_env.begin(), extra_env.end());
-  auto shell = ShellProcess::start(kProgram, display_->display(), ShellOptions{.args = args, .environment = env});
-  EXPECT_TRUE(shell) << shell.error();
-  return shell ? std::move(shell).value() : nullptr;
+  return DisplaySuite::start_shell({.args = args, .environment = env});
 }
 
 std::vector<std::string> signin_log(const ShellProcess& shell) {

@@ -1,5 +1,5 @@
 // What the shared sign-in's end-to-end tests share: one display with a window manager and one real
-// keyring for the whole program, the fake panel page that reports every load, and the program started
+// keyring for the whole suite, the fake panel page that reports every load, and the program started
 // on a vault of the test's own.
 #pragma once
 
@@ -12,15 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/display/test_display.h"
-#include "tests/support/e2e/sandbox.h"
+#include "tests/support/e2e/display_suite.h"
+#include "tests/support/e2e/program_under_test.h"
 #include "tests/support/e2e/signin_world.h"
 
 namespace kevra::test::e2e {
 
 using Json = nlohmann::json;
 
-inline const std::string kProgram = KEVRA_BINARY_DIR "/src/main/kevra-desktop-shell";
 inline constexpr char kLogPrefix[] = "[kevra-signin] ";
 
 // The panel page's routes (its start address and any other path under /app), the report sink, the
@@ -38,18 +37,16 @@ std::vector<Json> page_loads_at(const FakeService& service, const std::string& h
 // The lines the program wrote with the sign-in prefix, without it.
 std::vector<std::string> signin_log(const ShellProcess& shell);
 
-class SigninE2e : public ::testing::Test {
+class SigninE2e : public DisplaySuite {
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   void SetUp() override;
 
-  std::unique_ptr<FakeService> start_service(const Json& routes);
   // The program on `vault`, shared sign-in on unless `extra_env` says otherwise.
   std::unique_ptr<ShellProcess> start_shell(const std::filesystem::path& vault, const std::vector<std::string>& args = {},
                                             const std::vector<std::string>& extra_env = {});
 
-  static TestDisplay* display_;
   static SigninWorld* world_;
 };
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "kevra/build_config.h"
 #include "tests/e2e/signin/signin_e2e_fixture.h"
 
 namespace kevra::test::e2e {
@@ -111,7 +110,7 @@ TEST_P(SigninStartup, LogsItsOutcomeAndLeavesTheEntryAsItShould) {
   ASSERT_TRUE(shell);
 
   // The window always opens, here at the plain start address.
-  const std::string start = build_config::DEFAULT_START_ADDRESS;
+  const std::string start = kStart;
   ASSERT_TRUE(wait_until(60, [&] { return !page_loads_at(*service, start).empty(); })) << shell->stderr_text();
   EXPECT_EQ(signin_log(*shell), std::vector<std::string>{c.log}) << shell->stderr_text();
   EXPECT_TRUE(service->requests_to("GET", "/api/sso/session").empty());
@@ -159,7 +158,7 @@ TEST_F(SigninE2e, AStoredRecordRotatesAndTheMainWindowOpensTheHandOff) {
   ASSERT_TRUE(shell);
 
   // The service's session page sends the window on to the panel.
-  const std::string start = build_config::DEFAULT_START_ADDRESS;
+  const std::string start = kStart;
   ASSERT_TRUE(wait_until(60, [&] { return !page_loads_at(*service, start).empty(); })) << shell->stderr_text();
   EXPECT_EQ(signin_log(*shell), std::vector<std::string>{"start: shared session → ticket hand-off"});
 

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "kevra/build_config.h"
 #include "tests/e2e/signin/signin_e2e_fixture.h"
 #include "tests/support/process/child_process.h"
 
@@ -24,7 +23,7 @@ const char kRecord[] = R"({"v":1,"user_id":"user-1","refresh_token":"refresh-tok
 
 // A start address of the shell named `who`, so that the service's log tells the shells apart.
 std::string start_of(const std::string& who, bool cue = false) {
-  return std::string("https://") + build_config::kAppHost + "/app/quorvellin?who=" + who + (cue ? "&cue=1" : "");
+  return "https://" + kApp + "/app/quorvellin?who=" + who + (cue ? "&cue=1" : "");
 }
 
 std::size_t reactions(const ShellProcess& shell) {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/shell/invoke_channel.h"
-#include "tests/integration/shell/shell_harness.h"
+#include "tests/support/shell_harness/shell_harness.h"
 
 namespace kevra::test {
 namespace {

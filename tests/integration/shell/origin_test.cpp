@@ -9,8 +9,8 @@
 
 #include "kevra/build_config.h"
 #include "platform/shell/local_scheme.h"
-#include "tests/integration/shell/private_trust.h"
-#include "tests/integration/shell/shell_harness.h"
+#include "tests/support/shell_harness/private_trust.h"
+#include "tests/support/shell_harness/shell_harness.h"
 #include "tests/support/tls_server/tls_server.h"
 
 namespace kevra::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/shell/local_scheme.h"
-#include "tests/integration/shell/shell_harness.h"
+#include "tests/support/shell_harness/shell_harness.h"
 
 namespace kevra::test {
 namespace {

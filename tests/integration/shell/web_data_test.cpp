@@ -6,8 +6,8 @@
 
 #include "kevra/build_config.h"
 #include "platform/shell/web_data.h"
-#include "tests/integration/shell/private_trust.h"
-#include "tests/integration/shell/shell_harness.h"
+#include "tests/support/shell_harness/private_trust.h"
+#include "tests/support/shell_harness/shell_harness.h"
 #include "tests/support/tls_server/tls_server.h"
 
 namespace kevra::test {

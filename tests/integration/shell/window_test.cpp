@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/shell/window_builder.h"
-#include "tests/integration/shell/shell_harness.h"
+#include "tests/support/shell_harness/shell_harness.h"
 
 namespace kevra::test {
 namespace {

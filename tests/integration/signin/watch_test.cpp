@@ -16,8 +16,8 @@
 #include "src/signin/signed_out_check.h"
 #include "src/signin/signin_switch.h"
 #include "src/signin/signout_watch.h"
-#include "tests/integration/shell/private_trust.h"
-#include "tests/integration/shell/shell_harness.h"
+#include "tests/support/shell_harness/private_trust.h"
+#include "tests/support/shell_harness/shell_harness.h"
 #include "tests/support/tls_server/tls_server.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
 

@@ -187,6 +187,21 @@ nlohmann::json route(const std::string& method, const std::string& path, int sta
   return {{"method", method}, {"path", path}, {"status", status}, {"body", body}, {"headers", headers}};
 }
 
+nlohmann::json html_route(const std::string& path, const std::string& body, nlohmann::json headers) {
+  headers["Content-Type"] = "text/html; charset=utf-8";
+  return route("GET", path, 200, body, headers);
+}
+
+nlohmann::json report_route() { return route("POST", "/report", 204); }
+
+std::vector<nlohmann::json> reports_of(const FakeService& service, const std::string& kind) {
+  std::vector<nlohmann::json> out;
+  for (auto& r : service.posted("/report")) {
+    if (r.is_object() && r.value("kind", "") == kind) out.push_back(std::move(r));
+  }
+  return out;
+}
+
 nlohmann::json route_in_turns(const std::string& method, const std::string& path, const nlohmann::json& replies) {
   return {{"method", method}, {"path", path}, {"replies", replies}};
 }

@@ -67,6 +67,11 @@ struct Request {
 // (UTF-8 text), and `headers`.
 nlohmann::json route(const std::string& method, const std::string& path, int status, const std::string& body = "",
                      const nlohmann::json& headers = nlohmann::json::object());
+// A page of the fake service: GET `path` answered 200 with `body` as UTF-8 HTML, and `headers` besides.
+nlohmann::json html_route(const std::string& path, const std::string& body,
+                          nlohmann::json headers = nlohmann::json::object());
+// The sink the fake pages post their reports to: POST /report, 204.
+nlohmann::json report_route();
 // A route whose replies come in turn (each like route()'s: status, body, headers, delay_head,
 // delay_body); the last one repeats.
 nlohmann::json route_in_turns(const std::string& method, const std::string& path, const nlohmann::json& replies);
@@ -99,6 +104,9 @@ class FakeService {
   fs::path log_;
   fs::path routes_file_;
 };
+
+// The reports posted to /report that are objects whose "kind" is `kind` ("" also for one without).
+std::vector<nlohmann::json> reports_of(const FakeService& service, const std::string& kind);
 
 // What a program under test is started with besides its display.
 struct ShellOptions {

@@ -1,4 +1,4 @@
-#include "tests/integration/shell/private_trust.h"
+#include "tests/support/shell_harness/private_trust.h"
 
 #include "tests/support/files/file_text.h"
 #include "tests/support/namespace/private_mounts.h"

@@ -1,4 +1,4 @@
-#include "tests/integration/shell/shell_harness.h"
+#include "tests/support/shell_harness/shell_harness.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

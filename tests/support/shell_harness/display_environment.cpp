@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "kevra/build_config.h"
-#include "tests/integration/shell/private_trust.h"
 #include "tests/support/display/test_display.h"
+#include "tests/support/shell_harness/private_trust.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
 #include "tests/support/tls_server/tls_server.h"
 
