@@ -15,7 +15,9 @@ struct Err {
   E error;
   explicit Err(E e) : error(std::move(e)) {}
 };
+// clang-format off: clang-format 14 writes the deduction guide without its spaces
 Err(const char*) -> Err<std::string>;
+// clang-format on
 
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
