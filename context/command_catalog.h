@@ -15,7 +15,7 @@ struct BuiltinCommand {
 };
 
 struct BuiltinGroup {
-  std::string_view word;  // the group's short name: "window", "path", ...
+  std::string_view word;                     // the group's short name: "window", "path", ...
   std::span<const BuiltinCommand> commands;  // default-set commands first, in the set's order
 };
 

@@ -40,9 +40,8 @@ Status collect(const Manifests& manifests, std::string_view reference, Reach& re
   if (set) {
     // A set's entries name permissions of its own manifest unless they name another one.
     for (const std::string& entry : set->permissions) {
-      const std::string child = entry.find(kReferenceSeparator) == std::string::npos
-                                    ? permission_reference(key, entry)
-                                    : entry;
+      const std::string child =
+          entry.find(kReferenceSeparator) == std::string::npos ? permission_reference(key, entry) : entry;
       if (auto status = collect(manifests, child, reach, depth + 1); !status) return status;
     }
     return ok_status();
@@ -52,10 +51,8 @@ Status collect(const Manifests& manifests, std::string_view reference, Reach& re
   if (permission == manifest->second.permissions.end()) {
     return Err("unknown permission " + std::string(reference));
   }
-  reach.allowed.insert(permission->second.allowed_commands.begin(),
-                       permission->second.allowed_commands.end());
-  reach.denied.insert(permission->second.denied_commands.begin(),
-                      permission->second.denied_commands.end());
+  reach.allowed.insert(permission->second.allowed_commands.begin(), permission->second.allowed_commands.end());
+  reach.denied.insert(permission->second.denied_commands.begin(), permission->second.denied_commands.end());
   return ok_status();
 }
 
@@ -70,8 +67,7 @@ Result<std::vector<text::LabelGlob>, std::string> compile_globs(const std::vecto
   return globs;
 }
 
-Result<shell::CommandGrant, std::string> make_grant(const Capability& capability,
-                                                    shell::GrantContext context) {
+Result<shell::CommandGrant, std::string> make_grant(const Capability& capability, shell::GrantContext context) {
   auto windows = compile_globs(capability.windows);
   if (!windows) return Err(std::move(windows).error());
   auto webviews = compile_globs(capability.webviews);
@@ -119,8 +115,7 @@ Result<shell::CommandGrantTable, std::string> table_for(const Capability& capabi
 
 }  // namespace
 
-Result<ResolvedCapability, std::string> resolve_capability(const Capability& capability,
-                                                           const Manifests& manifests) {
+Result<ResolvedCapability, std::string> resolve_capability(const Capability& capability, const Manifests& manifests) {
   Reach reach;
   for (const std::string& reference : capability.permissions) {
     if (auto status = collect(manifests, reference, reach, 0); !status) return Err(status.error());

@@ -2,8 +2,8 @@
 // as start-up does once. Goals: a check under 1 microsecond, building under 2 ms.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "context/command_authority.h"
 #include "kevra/build_config.h"

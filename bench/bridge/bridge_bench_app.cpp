@@ -52,10 +52,14 @@ double median(std::vector<double> v) {
 // One call after the other, each timed in the page; gives their median in milliseconds.
 std::string speak_loop(int calls) {
   return "const times = [];\n"
-         "for (let i = 0; i < " + std::to_string(kWarmup + calls) + "; ++i) {\n"
+         "for (let i = 0; i < " +
+         std::to_string(kWarmup + calls) +
+         "; ++i) {\n"
          "  const start = performance.now();\n"
          "  await window.__KEVRA_SHELL__.invoke('tts_speak', {text: 'bench ' + i, lang: 'en', rate: 1});\n"
-         "  if (i >= " + std::to_string(kWarmup) + ") times.push(performance.now() - start);\n"
+         "  if (i >= " +
+         std::to_string(kWarmup) +
+         ") times.push(performance.now() - start);\n"
          "}\n"
          "times.sort((a, b) => a - b);\n"
          "return times[times.length >> 1];";
@@ -98,20 +102,20 @@ int main(int argc, char** argv) {
   }
   auto context = main::build_context_on_thread(context::make_embedded_asset_table());
   if (!context) return 3;
-  auto app = shell::AppBuilder()
-                 .invoke_handler(&main::invoke_handler_entry)
-                 .setup([script](shell::AppHandle& handle) -> Status {
-                   g_run.app = new shell::AppHandle(handle);
-                   auto config = main::main_window_config(shell::WindowTarget::local_asset("index.html"), "bench", script);
-                   config.maximized = false;
-                   auto window = handle.build_window(config);
-                   if (!window) return Err(window.error());
-                   (void)window->with_webview([](WebKitWebView* view) {
-                     g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
-                   });
-                   return {};
-                 })
-                 .build(std::move(context).value());
+  auto app =
+      shell::AppBuilder()
+          .invoke_handler(&main::invoke_handler_entry)
+          .setup([script](shell::AppHandle& handle) -> Status {
+            g_run.app = new shell::AppHandle(handle);
+            auto config = main::main_window_config(shell::WindowTarget::local_asset("index.html"), "bench", script);
+            config.maximized = false;
+            auto window = handle.build_window(config);
+            if (!window) return Err(window.error());
+            (void)window->with_webview(
+                [](WebKitWebView* view) { g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr); });
+            return {};
+          })
+          .build(std::move(context).value());
   if (!app) return 4;
   app->run();
 }

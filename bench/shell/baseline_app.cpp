@@ -47,8 +47,8 @@ gboolean on_upload(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
 void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   if (g_upload_chunks > 0) {
-    return kevra::bench::on_first_load_upload(view, "", "await window.webkit.messageHandlers.upload.postMessage(chunk);",
-                                              g_upload_chunks);
+    return kevra::bench::on_first_load_upload(
+        view, "", "await window.webkit.messageHandlers.upload.postMessage(chunk);", g_upload_chunks);
   }
   kevra::bench::on_first_load(view, "await window.webkit.messageHandlers.bench.postMessage(['x', 'y', '{}']);",
                               g_round_trips);

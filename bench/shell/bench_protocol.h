@@ -36,8 +36,7 @@ inline void report_rate(const std::string& rate) {
 
 // The page-side loop: `round_trips` calls one after the other, timed in the page.
 inline std::string timed_loop(const std::string& one_call, int round_trips) {
-  return "const n = " + std::to_string(round_trips) +
-         ";\nconst call = async () => { " + one_call +
+  return "const n = " + std::to_string(round_trips) + ";\nconst call = async () => { " + one_call +
          " };\nfor (let i = 0; i < 200; ++i) await call();\n"
          "const start = performance.now();\nfor (let i = 0; i < n; ++i) await call();\n"
          "return n / ((performance.now() - start) / 1000);";
@@ -55,7 +54,8 @@ inline void on_first_load(WebKitWebView* view, const char* one_call, int round_t
   webkit_web_view_call_async_javascript_function(
       view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
         gchar* text = value ? jsc_value_to_string(value) : g_strdup("0");
         report_rate(text);
         g_free(text);
@@ -73,8 +73,12 @@ inline std::string upload_loop(const std::string& prepare, const std::string& on
          ";\nconst bytes = new Uint8Array(size);\nfor (let i = 0; i < size; ++i) bytes[i] = (i * 131 + 7) & 255;\n"
          "let binary = '';\n"
          "for (let i = 0; i < size; i += 8192) binary += String.fromCharCode(...bytes.subarray(i, i + 8192));\n"
-         "const chunk = btoa(binary);\n" + prepare + "\nconst start = performance.now();\n"
-         "for (let i = 0; i < chunks; ++i) { " + one_chunk + " }\n"
+         "const chunk = btoa(binary);\n" +
+         prepare +
+         "\nconst start = performance.now();\n"
+         "for (let i = 0; i < chunks; ++i) { " +
+         one_chunk +
+         " }\n"
          "return chunks / ((performance.now() - start) / 1000);";
 }
 
@@ -100,26 +104,29 @@ inline void on_first_load_upload(WebKitWebView* view, const std::string& prepare
     WebKitWebView* view;
     std::string body;
   };
-  g_timeout_add(1500, [](gpointer data) -> gboolean {
-    auto* upload = static_cast<Upload*>(data);
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-    std::printf("idle %ld\n", status_kib("VmRSS"));
-    std::fflush(stdout);
-    webkit_web_view_call_async_javascript_function(
-        upload->view, upload->body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer) {
-          JSCValue* value =
-              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-          gchar* text = value ? jsc_value_to_string(value) : g_strdup("0");
-          std::printf("peak %ld\n", status_kib("VmHWM"));
-          report_rate(text);
-          g_free(text);
-          if (value) g_object_unref(value);
-        },
-        nullptr);
-    delete upload;
-    return G_SOURCE_REMOVE;
-  }, new Upload{view, upload_loop(prepare, one_chunk, chunks)});
+  g_timeout_add(
+      1500,
+      [](gpointer data) -> gboolean {
+        auto* upload = static_cast<Upload*>(data);
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        std::printf("idle %ld\n", status_kib("VmRSS"));
+        std::fflush(stdout);
+        webkit_web_view_call_async_javascript_function(
+            upload->view, upload->body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer) {
+              JSCValue* value =
+                  webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+              gchar* text = value ? jsc_value_to_string(value) : g_strdup("0");
+              std::printf("peak %ld\n", status_kib("VmHWM"));
+              report_rate(text);
+              g_free(text);
+              if (value) g_object_unref(value);
+            },
+            nullptr);
+        delete upload;
+        return G_SOURCE_REMOVE;
+      },
+      new Upload{view, upload_loop(prepare, one_chunk, chunks)});
 }
 
 }  // namespace kevra::bench

@@ -27,7 +27,8 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (g_upload_chunks > 0) {
     const std::string total = std::to_string(static_cast<long long>(g_upload_chunks) * kevra::bench::kUploadChunkBytes);
     return kevra::bench::on_first_load_upload(
-        view, "await window.__KEVRA_SHELL__.invoke('kevra_update_begin', {filename: 'bench.deb', total: " + total + "});",
+        view,
+        "await window.__KEVRA_SHELL__.invoke('kevra_update_begin', {filename: 'bench.deb', total: " + total + "});",
         "await window.__KEVRA_SHELL__.invoke('kevra_update_chunk', {data: chunk});", g_upload_chunks);
   }
   // Every call goes the whole way: the invoke check, the dispatcher, the trusted-caller test (which
@@ -59,12 +60,13 @@ int main(int argc, char** argv) {
                      g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
                    });
                    GIOChannel* input = g_io_channel_unix_new(0);
-                   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                  [](GIOChannel*, GIOCondition, gpointer h) -> gboolean {
-                                    (void)static_cast<shell::AppHandle*>(h)->request_exit(0);
-                                    return G_SOURCE_REMOVE;
-                                  },
-                                  new shell::AppHandle(handle));
+                   g_io_add_watch(
+                       input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                       [](GIOChannel*, GIOCondition, gpointer h) -> gboolean {
+                         (void)static_cast<shell::AppHandle*>(h)->request_exit(0);
+                         return G_SOURCE_REMOVE;
+                       },
+                       new shell::AppHandle(handle));
                    return {};
                  })
                  .build(std::move(context).value());

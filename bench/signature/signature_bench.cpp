@@ -77,7 +77,8 @@ void check_file(benchmark::State& state, const fs::path& file) {
     if (!done) state.SkipWithError(done.error().c_str());
   }
   ::close(fd);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(file)));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(fs::file_size(file)));
 }
 
 void sha256sum_file(benchmark::State& state, const fs::path& file) {
@@ -85,7 +86,8 @@ void sha256sum_file(benchmark::State& state, const fs::path& file) {
     auto run = test::run_child({"/usr/bin/sha256sum", file.string()}, {});
     if (!run || run->exit_code != 0) state.SkipWithError("sha256sum failed");
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(fs::file_size(file)));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(fs::file_size(file)));
 }
 
 void BM_CheckDeb(benchmark::State& state) { check_file(state, files().deb); }

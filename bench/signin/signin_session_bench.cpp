@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "kevra/build_config.h"
 #include "shared-signin/src/net/record_store.h"
 #include "shared-signin/src/net/shared_record.h"
 #include "shared-signin/src/net/signin_exchanges.h"
 #include "shared-signin/src/net/signin_vault.h"
 #include "src/signin/shared_session_start.h"
-#include "kevra/build_config.h"
 #include "tests/support/display/test_display.h"
 #include "tests/support/e2e/sandbox.h"
 #include "tests/support/e2e/signin_world.h"
@@ -63,7 +63,8 @@ struct Environment {
 Json service_routes() {
   const Json html = {{"Content-Type", "text/html; charset=utf-8"}};
   return {{"routes",
-           {route("POST", "/api/auth/refresh", 200, R"({"token":"access-token-fresh","refreshToken":"refresh-token-0002"})"),
+           {route("POST", "/api/auth/refresh", 200,
+                  R"({"token":"access-token-fresh","refreshToken":"refresh-token-0002"})"),
             route("POST", "/api/sso/ticket", 200, R"({"ticket":"ticket-0123456789abcdef"})"),
             route("GET", "/api/sso/session", 302, "", {{"Location", "/app/quorvellin?standalone=1&sv=1.0.0.13"}}),
             route("GET", "/app/quorvellin", 200, "<!doctype html><p>panel</p>", html)}}};
@@ -170,7 +171,9 @@ void BM_HandOffSteps_ms(benchmark::State& state) {
   ::unsetenv("KEVRA_SHARED_SIGNIN");
   using namespace kevra::shared_signin;
   std::vector<double> vault_ms, load_ms, refresh_ms, store_ms, mint_ms, whole_ms, none_ms;
-  const auto ms_since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  const auto ms_since = [](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  };
   for (auto _ : state) {
     for (int run = 0; run < 10; ++run) {
       auto t = Clock::now();

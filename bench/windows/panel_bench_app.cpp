@@ -48,16 +48,14 @@ void open_next(Run* run);
 void on_first_load(const shell::Window& window, std::function<void()> then) {
   (void)window.with_webview([then = std::move(then)](WebKitWebView* view) {
     auto* pending = new std::function<void()>(then);
-    g_signal_connect_data(
-        view, "load-changed",
-        G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
-          if (event != WEBKIT_LOAD_FINISHED) return;
-          auto* fn = static_cast<std::function<void()>*>(data);
-          g_signal_handlers_disconnect_by_data(v, data);
-          (*fn)();
-          delete fn;
-        }),
-        pending, nullptr, GConnectFlags(0));
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+                            if (event != WEBKIT_LOAD_FINISHED) return;
+                            auto* fn = static_cast<std::function<void()>*>(data);
+                            g_signal_handlers_disconnect_by_data(v, data);
+                            (*fn)();
+                            delete fn;
+                          }),
+                          pending, nullptr, GConnectFlags(0));
   });
 }
 
@@ -70,19 +68,22 @@ void loaded(Run* run, const char* what) {
     std::printf("%s %d %.1f\n", what, run->panels, ms);
   }
   std::fflush(stdout);
-  g_timeout_add(kSettleMs, +[](gpointer data) -> gboolean {
-    auto* r = static_cast<Run*>(data);
-    if (r->panels == 0 || r->panels == 1 || r->panels == 2 || r->panels == 4) {
-      std::printf("pss %d %ld\n", r->panels, bench::tree_memory_kib(getpid(), "Pss_Anon:"));
-      std::fflush(stdout);
-    }
-    if (r->panels == kPanels) {
-      (void)r->app.request_exit(0);
-    } else {
-      open_next(r);
-    }
-    return G_SOURCE_REMOVE;
-  }, run);
+  g_timeout_add(
+      kSettleMs,
+      +[](gpointer data) -> gboolean {
+        auto* r = static_cast<Run*>(data);
+        if (r->panels == 0 || r->panels == 1 || r->panels == 2 || r->panels == 4) {
+          std::printf("pss %d %ld\n", r->panels, bench::tree_memory_kib(getpid(), "Pss_Anon:"));
+          std::fflush(stdout);
+        }
+        if (r->panels == kPanels) {
+          (void)r->app.request_exit(0);
+        } else {
+          open_next(r);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      run);
 }
 
 void open_next(Run* run) {
@@ -90,8 +91,8 @@ void open_next(Run* run) {
   auto page = url::parse("kevra://localhost/index.html");
   if (!page) std::exit(5);
   run->started = now_ms();
-  auto window = run->app.build_window(main::panel_window_config("kevra-battle-" + std::to_string(run->panels),
-                                                                *page, "panel", {1280, 800}));
+  auto window = run->app.build_window(
+      main::panel_window_config("kevra-battle-" + std::to_string(run->panels), *page, "panel", {1280, 800}));
   if (!window) std::exit(6);
   on_first_load(*window, [run] { loaded(run, "panel"); });
 }

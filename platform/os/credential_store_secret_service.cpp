@@ -41,7 +41,6 @@ struct SecretValueUnref {
 };
 using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 
-
 // One store call: a private main context pushed as the thread's default, a cancellable and the
 // deadline that cancels it.
 class BoundedCall {
@@ -160,8 +159,7 @@ Result<Items> find_items(BoundedCall& call, SecretService* service, const std::s
   const auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
                                                     (load_secrets ? SECRET_SEARCH_LOAD_SECRETS : 0));
   auto done = call.await([&](GAsyncReadyCallback ready, gpointer data) {
-    secret_service_search(service, &credential_schema(), attributes.get(), flags, call.cancellable(), ready,
-                          data);
+    secret_service_search(service, &credential_schema(), attributes.get(), flags, call.cancellable(), ready, data);
   });
   if (!done) return Err(call.timeout_text());
   GError* raw_error = nullptr;
@@ -190,9 +188,8 @@ Status finish_step(BoundedCall& call, GObjectPtr<GAsyncResult> done, Finish&& fi
 }
 
 Status delete_item(BoundedCall& call, SecretItem* item) {
-  auto done = call.await([&](GAsyncReadyCallback ready, gpointer data) {
-    secret_item_delete(item, call.cancellable(), ready, data);
-  });
+  auto done = call.await(
+      [&](GAsyncReadyCallback ready, gpointer data) { secret_item_delete(item, call.cancellable(), ready, data); });
   return finish_step(call, std::move(done), [&](GAsyncResult* result, GError** error) {
     return secret_item_delete_finish(item, result, error);
   });

@@ -43,7 +43,11 @@ Result<std::vector<ElfSection>> read_elf_sections(int fd, std::uint64_t length) 
   unsigned char header[64] = {};
   if (length < kIdentSize) return Err(std::string("not an ELF file"));
   if (Status read = read_exact_at(fd, 0, header, kIdentSize); !read) return Err(read.error());
-  if (std::memcmp(header, "\x7f" "ELF", 4) != 0) return Err(std::string("not an ELF file"));
+  if (std::memcmp(header,
+                  "\x7f"
+                  "ELF",
+                  4) != 0)
+    return Err(std::string("not an ELF file"));
   if (header[4] != 1 && header[4] != 2) return Err(std::string("bad ELF class"));
   if (header[5] != 1 && header[5] != 2) return Err(std::string("bad ELF byte order"));
   const Layout& l = header[4] == 1 ? kElf32 : kElf64;

@@ -223,8 +223,10 @@ Status verify_detached_signature(std::string_view keyring, std::string_view sign
   for (gpgme_signature_t s = result->signatures; s != nullptr; s = s->next) {
     const Verdict verdict = judge(ctx.get(), s);
     if (verdict == Verdict::Bad) return Err(reason_for(verdict));
-    if (verdict == Verdict::Counts) counts = true;
-    else if (verdict < best) best = verdict;
+    if (verdict == Verdict::Counts)
+      counts = true;
+    else if (verdict < best)
+      best = verdict;
   }
   if (counts) return {};
   return Err(reason_for(best));

@@ -20,11 +20,10 @@ struct SignedBytes {
 };
 
 // Succeeds when `signature` (binary or armored, one or more signature packets, each over a binary
-// document) holds at least one good signature over exactly `bytes`, made by a key of `keyring` (an OpenPGP keyring's bytes) or one
-// of its signing subkeys, neither of them expired or revoked, and no bad signature. Otherwise fails
-// with a short reason: "no trusted signature", "bad signature", "signing key expired",
-// "signing key revoked", "signature is not over binary data", "malformed signature", or the engine's
-// own trouble.
+// document) holds at least one good signature over exactly `bytes`, made by a key of `keyring` (an OpenPGP keyring's
+// bytes) or one of its signing subkeys, neither of them expired or revoked, and no bad signature. Otherwise fails with
+// a short reason: "no trusted signature", "bad signature", "signing key expired", "signing key revoked", "signature is
+// not over binary data", "malformed signature", or the engine's own trouble.
 Status verify_detached_signature(std::string_view keyring, std::string_view signature, const SignedBytes& bytes);
 
 }  // namespace kevra::os

@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -217,8 +217,8 @@ Result<CapturedRun, std::string> run_captured(std::string_view program, const st
   return run;
 }
 
-Result<int, std::string> run_waited(std::string_view program, const std::vector<std::string>& args,
-                                    ChildOutput output, std::uint32_t /*creation_flags: no console on Linux*/) {
+Result<int, std::string> run_waited(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
+                                    std::uint32_t /*creation_flags: no console on Linux*/) {
   auto pid = spawn_child(by_name(program), args, output);
   if (!pid) return Err(std::move(pid).error());
   return wait_for(*pid);
@@ -229,8 +229,7 @@ Status spawn_detached(std::string_view program, const std::vector<std::string>& 
   return spawn_and_reap(by_name(program), args, output);
 }
 
-Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args,
-                           ChildOutput output) {
+Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args, ChildOutput output) {
   // The child's own view of the inherited descriptor: the very file that was opened, however its
   // path has changed since.
   return spawn_and_reap(ChildProgram{"/proc/self/fd/" + std::to_string(fd), false, arg0, fd}, args, output);

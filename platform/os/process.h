@@ -38,8 +38,8 @@ Result<CapturedRun, std::string> run_captured(std::string_view program, const st
 
 // Runs `program` with `args` and waits for it without a time limit; gives its exit code, -1 when it
 // ended by a signal. Errors as above.
-Result<int, std::string> run_waited(std::string_view program, const std::vector<std::string>& args,
-                                    ChildOutput output, std::uint32_t creation_flags = 0);
+Result<int, std::string> run_waited(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
+                                    std::uint32_t creation_flags = 0);
 
 // Starts `program` with `args` and does not wait: the child is reaped in the background, so it never
 // lingers as a zombie. The child inherits the environment and the working directory. Errors as above.
@@ -49,7 +49,6 @@ Status spawn_detached(std::string_view program, const std::vector<std::string>& 
 // Starts the program file open at `fd` itself (not the file a path names now), with `args` and
 // `arg0` as its name, and does not wait; reaped in the background like spawn_detached. The child
 // gets the descriptor too, which the kernel needs to run a script file. Errors as above.
-Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args,
-                           ChildOutput output);
+Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args, ChildOutput output);
 
 }  // namespace kevra::os

@@ -16,10 +16,9 @@ struct LanguageEntry {
 
 // Primary language identifiers of the languages this program is likely to meet.
 constexpr LanguageEntry kLanguages[] = {
-    {"ar", 0x01}, {"zh", 0x04}, {"de", 0x07}, {"en", 0x09}, {"es", 0x0A}, {"fr", 0x0C},
-    {"he", 0x0D}, {"it", 0x10}, {"ja", 0x11}, {"ko", 0x12}, {"nl", 0x13}, {"pt", 0x16},
-    {"ru", 0x19}, {"tr", 0x1F}, {"ur", 0x20}, {"fa", 0x29}, {"az", 0x2C}, {"hi", 0x39},
-    {"ps", 0x63}, {"prs", 0x8C}, {"ckb", 0x92},
+    {"ar", 0x01}, {"zh", 0x04}, {"de", 0x07}, {"en", 0x09}, {"es", 0x0A}, {"fr", 0x0C},  {"he", 0x0D},
+    {"it", 0x10}, {"ja", 0x11}, {"ko", 0x12}, {"nl", 0x13}, {"pt", 0x16}, {"ru", 0x19},  {"tr", 0x1F},
+    {"ur", 0x20}, {"fa", 0x29}, {"az", 0x2C}, {"hi", 0x39}, {"ps", 0x63}, {"prs", 0x8C}, {"ckb", 0x92},
 };
 
 struct RegionEntry {
@@ -29,14 +28,12 @@ struct RegionEntry {
 };
 
 constexpr RegionEntry kRegions[] = {
-    {"ar", "SA", 0x0401}, {"ar", "IQ", 0x0801}, {"ar", "EG", 0x0C01}, {"ar", "AE", 0x3801},
-    {"zh", "TW", 0x0404}, {"zh", "CN", 0x0804}, {"de", "DE", 0x0407}, {"en", "US", 0x0409},
-    {"en", "GB", 0x0809}, {"en", "AU", 0x0C09}, {"en", "CA", 0x1009}, {"es", "ES", 0x0C0A},
-    {"es", "MX", 0x080A}, {"fr", "FR", 0x040C}, {"he", "IL", 0x040D}, {"it", "IT", 0x0410},
-    {"ja", "JP", 0x0411}, {"ko", "KR", 0x0412}, {"nl", "NL", 0x0413}, {"pt", "BR", 0x0416},
-    {"pt", "PT", 0x0816}, {"ru", "RU", 0x0419}, {"tr", "TR", 0x041F}, {"ur", "PK", 0x0420},
-    {"fa", "IR", 0x0429}, {"az", "AZ", 0x042C}, {"hi", "IN", 0x0439}, {"ps", "AF", 0x0463},
-    {"prs", "AF", 0x048C}, {"ckb", "IQ", 0x0492},
+    {"ar", "SA", 0x0401}, {"ar", "IQ", 0x0801}, {"ar", "EG", 0x0C01}, {"ar", "AE", 0x3801},  {"zh", "TW", 0x0404},
+    {"zh", "CN", 0x0804}, {"de", "DE", 0x0407}, {"en", "US", 0x0409}, {"en", "GB", 0x0809},  {"en", "AU", 0x0C09},
+    {"en", "CA", 0x1009}, {"es", "ES", 0x0C0A}, {"es", "MX", 0x080A}, {"fr", "FR", 0x040C},  {"he", "IL", 0x040D},
+    {"it", "IT", 0x0410}, {"ja", "JP", 0x0411}, {"ko", "KR", 0x0412}, {"nl", "NL", 0x0413},  {"pt", "BR", 0x0416},
+    {"pt", "PT", 0x0816}, {"ru", "RU", 0x0419}, {"tr", "TR", 0x041F}, {"ur", "PK", 0x0420},  {"fa", "IR", 0x0429},
+    {"az", "AZ", 0x042C}, {"hi", "IN", 0x0439}, {"ps", "AF", 0x0463}, {"prs", "AF", 0x048C}, {"ckb", "IQ", 0x0492},
 };
 
 std::string ascii_case(std::string_view s, bool upper) {

@@ -74,8 +74,7 @@ struct AsyncRuntime::Impl {
     std::unique_lock lock(mu);
     for (;;) {
       ++blocking_idle;
-      bool woke = blocking_wake.wait_for(lock, kBlockingIdle,
-                                         [&] { return stopping || !blocking_queue.empty(); });
+      bool woke = blocking_wake.wait_for(lock, kBlockingIdle, [&] { return stopping || !blocking_queue.empty(); });
       --blocking_idle;
       if (stopping) return;
       if (!woke) {
@@ -112,8 +111,7 @@ struct AsyncRuntime::Impl {
   }
 };
 
-AsyncRuntime::AsyncRuntime(unsigned worker_threads, unsigned max_blocking_threads)
-    : impl_(std::make_shared<Impl>()) {
+AsyncRuntime::AsyncRuntime(unsigned worker_threads, unsigned max_blocking_threads) : impl_(std::make_shared<Impl>()) {
   impl_->max_blocking = max_blocking_threads == 0 ? 1 : max_blocking_threads;
   if (worker_threads == 0) worker_threads = 1;
   impl_->workers.reserve(worker_threads);
@@ -136,10 +134,16 @@ AsyncRuntime::~AsyncRuntime() {
   impl_->workers_wake.notify_all();
   impl_->blocking_wake.notify_all();
   for (auto& t : impl_->workers) {
-    if (t.get_id() == std::this_thread::get_id()) t.detach(); else t.join();
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
   }
   for (auto& t : impl_->blocking_threads) {
-    if (t.get_id() == std::this_thread::get_id()) t.detach(); else t.join();
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
   }
 }
 
@@ -161,8 +165,7 @@ std::string AsyncRuntime::run_blocking_erased(std::function<void()> body) {
     Impl::BlockingTask task{std::move(body), {}};
     outcome = task.outcome.get_future();
     impl_->blocking_queue.push_back(std::move(task));
-    if (impl_->blocking_idle < impl_->blocking_queue.size() &&
-        impl_->blocking_threads.size() < impl_->max_blocking) {
+    if (impl_->blocking_idle < impl_->blocking_queue.size() && impl_->blocking_threads.size() < impl_->max_blocking) {
       impl_->blocking_threads.emplace_back([impl = impl_] { impl->blocking_loop(); });
     }
   }

@@ -7,8 +7,7 @@ namespace {
 
 bool context_matches(const GrantContext& context, const InvokeOrigin& origin) {
   switch (context.kind) {
-    case GrantContext::Kind::LocalPages:
-      return origin.local;
+    case GrantContext::Kind::LocalPages: return origin.local;
     case GrantContext::Kind::RemoteOrigin:
       return !origin.local && origin.address && context.remote && context.remote->pattern &&
              context.remote->pattern->matches(*origin.address);
@@ -17,13 +16,10 @@ bool context_matches(const GrantContext& context, const InvokeOrigin& origin) {
 }
 
 bool any_glob_matches(const std::vector<text::LabelGlob>& globs, std::string_view label) {
-  return std::any_of(globs.begin(), globs.end(),
-                     [label](const text::LabelGlob& glob) { return glob.matches(label); });
+  return std::any_of(globs.begin(), globs.end(), [label](const text::LabelGlob& glob) { return glob.matches(label); });
 }
 
-std::string refusal(std::string_view command) {
-  return "Command " + std::string(command) + " not allowed by ACL";
-}
+std::string refusal(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
 
 }  // namespace
 
@@ -33,20 +29,17 @@ Result<std::vector<const CommandGrant*>, std::string> check_invoke(const Command
                                                                    std::string_view window_label,
                                                                    const InvokeOrigin& origin) {
   // A denial outweighs every grant: it refuses the command wherever its context holds.
-  if (const auto denied = authority.command_denials.find(command);
-      denied != authority.command_denials.end()) {
+  if (const auto denied = authority.command_denials.find(command); denied != authority.command_denials.end()) {
     for (const CommandGrant& denial : denied->second) {
       if (context_matches(denial.context, origin)) return Err(refusal(command));
     }
   }
 
   std::vector<const CommandGrant*> applying;
-  if (const auto granted = authority.command_grants.find(command);
-      granted != authority.command_grants.end()) {
+  if (const auto granted = authority.command_grants.find(command); granted != authority.command_grants.end()) {
     for (const CommandGrant& grant : granted->second) {
       if (!context_matches(grant.context, origin)) continue;
-      if (any_glob_matches(grant.webview_globs, webview_label) ||
-          any_glob_matches(grant.window_globs, window_label)) {
+      if (any_glob_matches(grant.webview_globs, webview_label) || any_glob_matches(grant.window_globs, window_label)) {
         applying.push_back(&grant);
       }
     }

@@ -21,7 +21,7 @@ struct AppSettings {
   std::string identifier;
   std::string frontend_dist;
   std::optional<std::string> dev_url;
-  bool page_script_api = false;          // the shell's global page-script object on every page
+  bool page_script_api = false;  // the shell's global page-script object on every page
   std::optional<std::string> csp;
   bool freeze_prototype = false;
   std::optional<std::string> publisher;

@@ -32,8 +32,8 @@ Status AppHandle::emit_json(std::string_view event, std::string payload_json) co
     }
     for (auto& window : windows) {
       if (window->closed.load() || !window->view) continue;
-      webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()),
-                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
     }
   });
 }

@@ -27,8 +27,8 @@ class Reply {
   explicit Reply(Sink sink);
   Reply() = default;
 
-  void resolve(const Json& value) const;   // the page's promise resolves with the value
-  void reject(std::string text) const;     // the page's promise rejects with the text as a string
+  void resolve(const Json& value) const;  // the page's promise resolves with the value
+  void reject(std::string text) const;    // the page's promise rejects with the text as a string
   bool answered() const;
 
  private:
@@ -45,7 +45,7 @@ struct InvokeCall {
   std::string webview_label;
   InvokePayload payload;
   Reply reply;
-  std::optional<AppHandle> app;  // absent only in a call made up outside the shell
+  std::optional<AppHandle> app;             // absent only in a call made up outside the shell
   std::vector<const CommandGrant*> grants;  // carried along, never looked at by the application
 };
 

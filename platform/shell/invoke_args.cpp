@@ -51,8 +51,7 @@ Result<const Json*, std::string> lookup(const InvokeCall& call, std::string_view
 }  // namespace
 
 std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-         std::string(reason);
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
 Result<std::string_view, std::string> required_string_view(const InvokeCall& call, std::string_view key) {

@@ -118,15 +118,15 @@ void keep_until_exit(PendingAnswer* answer) {
 Reply make_reply(WebKitScriptMessageReply* webkit_reply, JSCValue* message,
                  const std::shared_ptr<detail::UiLoop>& loop) {
   std::weak_ptr<detail::UiLoop> weak_loop = loop;
-  std::shared_ptr<PendingAnswer> pending(
-      new PendingAnswer(webkit_reply, jsc_value_get_context(message)), [weak_loop](PendingAnswer* p) {
-        auto alive = weak_loop.lock();
-        if (!alive || alive->on_ui_thread()) {
-          delete p;
-        } else if (!alive->post([p] { delete p; })) {
-          keep_until_exit(p);
-        }
-      });
+  std::shared_ptr<PendingAnswer> pending(new PendingAnswer(webkit_reply, jsc_value_get_context(message)),
+                                         [weak_loop](PendingAnswer* p) {
+                                           auto alive = weak_loop.lock();
+                                           if (!alive || alive->on_ui_thread()) {
+                                             delete p;
+                                           } else if (!alive->post([p] { delete p; })) {
+                                             keep_until_exit(p);
+                                           }
+                                         });
   return Reply([pending, weak_loop](bool success, std::string text) mutable {
     auto alive = weak_loop.lock();
     if (!alive) return;
@@ -174,13 +174,8 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     return TRUE;
   }
 
-  InvokeCall call{command,
-                  Window(window.self.lock()),
-                  window.label,
-                  std::move(payload),
-                  reply,
-                  AppHandle(app),
-                  std::move(grants.value())};
+  InvokeCall call{command,        Window(window.self.lock()), window.label, std::move(payload), reply,
+                  AppHandle(app), std::move(grants.value())};
   bool handled = false;
   try {
     handled = answer_builtin_command(call, app->context) || (app->handler && app->handler(call));

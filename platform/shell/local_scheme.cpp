@@ -16,12 +16,12 @@ namespace {
 // Types of the files a front-end build holds; anything else goes by GIO's guess.
 std::string mime_type_of(std::string_view path, const std::string& bytes) {
   static const std::map<std::string_view, std::string_view> kByExtension = {
-      {".html", "text/html"},        {".htm", "text/html"},         {".js", "text/javascript"},
-      {".mjs", "text/javascript"},   {".css", "text/css"},          {".json", "application/json"},
-      {".svg", "image/svg+xml"},     {".png", "image/png"},         {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},       {".gif", "image/gif"},         {".webp", "image/webp"},
-      {".ico", "image/x-icon"},      {".wasm", "application/wasm"}, {".woff", "font/woff"},
-      {".woff2", "font/woff2"},      {".ttf", "font/ttf"},          {".txt", "text/plain"},
+      {".html", "text/html"},       {".htm", "text/html"},         {".js", "text/javascript"},
+      {".mjs", "text/javascript"},  {".css", "text/css"},          {".json", "application/json"},
+      {".svg", "image/svg+xml"},    {".png", "image/png"},         {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},      {".gif", "image/gif"},         {".webp", "image/webp"},
+      {".ico", "image/x-icon"},     {".wasm", "application/wasm"}, {".woff", "font/woff"},
+      {".woff2", "font/woff2"},     {".ttf", "font/ttf"},          {".txt", "text/plain"},
       {".map", "application/json"},
   };
   auto dot = path.rfind('.');
@@ -32,9 +32,8 @@ std::string mime_type_of(std::string_view path, const std::string& bytes) {
     if (it != kByExtension.end()) return std::string(it->second);
   }
   gboolean uncertain = FALSE;
-  os::GMallocPtr<gchar> type(g_content_type_guess(std::string(path).c_str(),
-                                                  reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                                                  &uncertain));
+  os::GMallocPtr<gchar> type(g_content_type_guess(
+      std::string(path).c_str(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &uncertain));
   os::GMallocPtr<gchar> mime(type ? g_content_type_get_mime_type(type.get()) : nullptr);
   return mime ? mime.get() : "application/octet-stream";
 }
@@ -43,8 +42,8 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
             const std::string& mime) {
   const std::size_t size = body.size();
   auto* kept = new std::string(std::move(body));
-  os::GBytesPtr data(g_bytes_new_with_free_func(kept->data(), kept->size(),
-                                                [](gpointer p) { delete static_cast<std::string*>(p); }, kept));
+  os::GBytesPtr data(g_bytes_new_with_free_func(
+      kept->data(), kept->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, kept));
   os::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(data.get()));
   os::GObjectPtr<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));

@@ -41,8 +41,7 @@ WebKitWebContext* new_web_context(const AppContext& context) {
   webkit_website_data_manager_set_tls_errors_policy(data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data.get());
   std::string cookie_file = dirs.data + "/cookies.sqlite";
-  webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(),
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_persistent_storage(cookies, cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data.get());
   // Web processes run in WebKit's bubblewrap sandbox (off by default in this API; it works as root).

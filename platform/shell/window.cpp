@@ -107,8 +107,8 @@ Status Window::center() const {
   return with_live_window(impl_, [](WindowImpl& w) -> Status {
     GdkDisplay* display = gtk_widget_get_display(w.window);
     GdkWindow* native = gtk_widget_get_window(w.window);
-    GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native)
-                                 : gdk_display_get_primary_monitor(display);
+    GdkMonitor* monitor =
+        native ? gdk_display_get_monitor_at_window(display, native) : gdk_display_get_primary_monitor(display);
     if (!monitor) monitor = gdk_display_get_monitor(display, 0);
     if (!monitor) return Err(std::string("no monitor to centre the window on"));
     GdkRectangle area;

@@ -26,9 +26,9 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != expected) return;
   // The icon's bytes are constant data of the program, so GTK may refer to them as they are.
   os::GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
-  os::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                             static_cast<int>(icon.width), static_cast<int>(icon.height),
-                                                             static_cast<int>(icon.width * 4)));
+  os::GObjectPtr<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
   gtk_window_set_icon(window, pixbuf.get());
 }
 
@@ -80,8 +80,7 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl->window = window;
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), logical(config.inner_size.width),
-                              logical(config.inner_size.height));
+  gtk_window_set_default_size(GTK_WINDOW(window), logical(config.inner_size.width), logical(config.inner_size.height));
   if (config.min_inner_size) {
     gtk_widget_set_size_request(GTK_WIDGET(impl->view), logical(config.min_inner_size->width),
                                 logical(config.min_inner_size->height));

@@ -64,19 +64,14 @@ void on_destroy(GtkWidget* widget, gpointer data) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   WindowImpl& window = of(data);
   switch (event) {
-    case WEBKIT_LOAD_STARTED:
-      window.load_in_flight = true;
-      break;
+    case WEBKIT_LOAD_STARTED: window.load_in_flight = true; break;
     case WEBKIT_LOAD_COMMITTED:
       window.load_in_flight = false;
       window.committed_once = true;
       if (const char* uri = webkit_web_view_get_uri(view)) window.set_committed_address(uri);
       break;
-    case WEBKIT_LOAD_FINISHED:
-      window.load_in_flight = false;
-      break;
-    case WEBKIT_LOAD_REDIRECTED:
-      break;
+    case WEBKIT_LOAD_FINISHED: window.load_in_flight = false; break;
+    case WEBKIT_LOAD_REDIRECTED: break;
   }
 }
 

@@ -12,10 +12,14 @@ long escaped_unit(std::string_view json, std::size_t at) {
   for (std::size_t i = at + 2; i < at + 6; ++i) {
     const char c = json[i];
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return -1;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return -1;
     unit = unit * 16 + digit;
   }
   return unit;

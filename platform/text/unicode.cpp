@@ -97,8 +97,7 @@ bool is_white_space(char32_t code_point) {
 }
 
 bool is_grapheme_extend(char32_t code_point) {
-  return code_point <= 0x10FFFF &&
-         u_hasBinaryProperty(static_cast<UChar32>(code_point), UCHAR_GRAPHEME_EXTEND);
+  return code_point <= 0x10FFFF && u_hasBinaryProperty(static_cast<UChar32>(code_point), UCHAR_GRAPHEME_EXTEND);
 }
 
 std::string_view trim_white_space(std::string_view utf8) {

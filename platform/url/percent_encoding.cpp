@@ -118,8 +118,7 @@ std::string percent_decode(std::string_view input) {
   out.reserve(input.size());
   // 2. Each byte:
   for (std::size_t i = 0; i < input.size(); ++i) {
-    if (input[i] == '%' && i + 2 < input.size() && chars::is_hex(input[i + 1]) &&
-        chars::is_hex(input[i + 2])) {
+    if (input[i] == '%' && i + 2 < input.size() && chars::is_hex(input[i + 1]) && chars::is_hex(input[i + 2])) {
       // 2.3. "%" and two hex digits: the byte they name, and skip them.
       out += static_cast<char>(chars::hex_value(input[i + 1]) * 16 + chars::hex_value(input[i + 2]));
       i += 2;

@@ -16,8 +16,8 @@ namespace kevra::url {
 struct Host {
   enum class Kind { Domain, Ipv4, Ipv6, Opaque, Empty };
   Kind kind = Kind::Empty;
-  std::string text;                  // Domain (ASCII, lower case) or Opaque host text
-  std::uint32_t ipv4 = 0;            // Kind::Ipv4
+  std::string text;                     // Domain (ASCII, lower case) or Opaque host text
+  std::uint32_t ipv4 = 0;               // Kind::Ipv4
   std::array<std::uint16_t, 8> ipv6{};  // Kind::Ipv6
 
   // The host serializer: a domain as is, IPv4 dotted decimal, IPv6 in brackets, compressed.
@@ -32,8 +32,8 @@ struct Url {
   std::optional<Host> host;
   std::optional<std::uint16_t> port;  // absent for the scheme's default port
   bool has_opaque_path = false;
-  std::string opaque_path;         // when has_opaque_path
-  std::vector<std::string> path;   // segments otherwise
+  std::string opaque_path;        // when has_opaque_path
+  std::vector<std::string> path;  // segments otherwise
   std::optional<std::string> query;
   std::optional<std::string> fragment;
 
@@ -48,8 +48,8 @@ struct Url {
   std::string hostname() const;   // host serialized; "" without host
   std::string port_text() const;  // decimal port or ""
   std::string pathname() const;
-  std::string search() const;     // "" or "?" + query (an empty query gives "")
-  std::string hash() const;       // "" or "#" + fragment (an empty fragment gives "")
+  std::string search() const;  // "" or "?" + query (an empty query gives "")
+  std::string hash() const;    // "" or "#" + fragment (an empty fragment gives "")
 
   friend bool operator==(const Url&, const Url&) = default;
 };

@@ -46,9 +46,7 @@ enum class State {
 constexpr int kEof = -1;
 
 // https://url.spec.whatwg.org/#single-dot-path-segment
-bool is_single_dot_segment(std::string_view s) {
-  return s == "." || chars::equals_ignore_case(s, "%2e");
-}
+bool is_single_dot_segment(std::string_view s) { return s == "." || chars::equals_ignore_case(s, "%2e"); }
 
 // https://url.spec.whatwg.org/#double-dot-path-segment
 bool is_double_dot_segment(std::string_view s) {
@@ -97,9 +95,7 @@ class Parser {
     return here < in_.size() ? in_.substr(here) : std::string_view{};
   }
   // "/", "?", "#", the end, and "\" for special URLs: where an authority or a host ends.
-  bool ends_authority(int c) const {
-    return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\');
-  }
+  bool ends_authority(int c) const { return c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\'); }
   void shorten_path();
   void set_scheme(std::string scheme) {
     url_.scheme = std::move(scheme);
@@ -123,9 +119,7 @@ class Parser {
     p_ = static_cast<std::ptrdiff_t>(end) - 1;
   }
   bool ends_authority(char b) const { return ends_authority(static_cast<unsigned char>(b)); }
-  bool ends_path_segment(char b) const {
-    return b == '/' || b == '?' || b == '#' || (special_ && b == '\\');
-  }
+  bool ends_path_segment(char b) const { return b == '/' || b == '?' || b == '#' || (special_ && b == '\\'); }
 
   // "?" sets the query to the empty string and the state to query state, "#" the fragment to the
   // empty string and the state to fragment state; false for any other c.
@@ -409,9 +403,7 @@ Result<Url, ParseError> Parser::run() {
           buffer += static_cast<char>(c);
         } else {
           // 4.3. (fast path: the whole run of bytes that change nothing of the above)
-          copy_run(buffer, [this](char b) {
-            return b != '[' && b != ']' && b != ':' && !ends_authority(b);
-          });
+          copy_run(buffer, [this](char b) { return b != '[' && b != ']' && b != ':' && !ends_authority(b); });
         }
         break;
 
@@ -570,9 +562,7 @@ Result<Url, ParseError> Parser::run() {
             percent_encode_append(buffer, static_cast<char>(c), EncodeSet::Path);
           } else {
             // (fast path: the whole run of bytes outside the set up to the end of the segment)
-            copy_run(buffer, [this](char b) {
-              return !ends_path_segment(b) && !in_encode_set(b, EncodeSet::Path);
-            });
+            copy_run(buffer, [this](char b) { return !ends_path_segment(b) && !in_encode_set(b, EncodeSet::Path); });
           }
         }
         break;

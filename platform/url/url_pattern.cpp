@@ -35,15 +35,13 @@ Err<std::string> refuse(std::string_view pattern, std::string_view reason) {
 
 bool valid_scheme(std::string_view scheme) {
   if (scheme.empty() || !is_alpha(scheme.front())) return false;
-  return std::all_of(scheme.begin(), scheme.end(),
-                     [](char c) { return is_alnum(c) || c == '-' || c == '.'; });
+  return std::all_of(scheme.begin(), scheme.end(), [](char c) { return is_alnum(c) || c == '-' || c == '.'; });
 }
 
 // Host name characters the parser may canonicalize but that mean nothing to the pattern syntax;
 // non-ASCII bytes are left to the parser's IDNA processing.
 bool valid_hostname_char(char c) {
-  return is_alnum(c) || c == '-' || c == '.' || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
+  return is_alnum(c) || c == '-' || c == '.' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 // Literal characters that the URL parser leaves as they are in a path, query or fragment and that
@@ -67,9 +65,8 @@ bool has_dot_segment(std::string_view path) {
   return false;
 }
 
-Result<std::optional<text::LabelGlob>, std::string> compile_component(std::string_view pattern,
-                                                                std::string_view text,
-                                                                std::string_view name) {
+Result<std::optional<text::LabelGlob>, std::string> compile_component(std::string_view pattern, std::string_view text,
+                                                                      std::string_view name) {
   if (text.empty() || text == "*") return std::optional<text::LabelGlob>{};
   if (!std::all_of(text.begin(), text.end(), valid_component_char)) {
     return refuse(pattern, "unsupported syntax in the " + std::string(name));
@@ -136,8 +133,7 @@ Result<UrlPattern, std::string> UrlPattern::compile(std::string_view pattern) {
   const auto hash_at = std::min(rest.find('#'), rest.size());
   const auto search_at = std::min(rest.substr(0, hash_at).find('?'), hash_at);
   const auto path = rest.substr(0, search_at);
-  const auto search = search_at < hash_at ? rest.substr(search_at + 1, hash_at - search_at - 1)
-                                          : std::string_view{};
+  const auto search = search_at < hash_at ? rest.substr(search_at + 1, hash_at - search_at - 1) : std::string_view{};
   const auto hash = hash_at < rest.size() ? rest.substr(hash_at + 1) : std::string_view{};
   if (has_dot_segment(path)) return refuse(pattern, "\".\" and \"..\" path segments never match");
 
@@ -163,8 +159,7 @@ bool UrlPattern::host_matches(const Url& address) const {
   const std::string_view name = host.text;
   if (name.size() < hostname_.size() + 2 || !name.ends_with(hostname_)) return false;
   const auto labels = name.substr(0, name.size() - hostname_.size());
-  return labels.back() == '.' && labels.front() != '.' &&
-         labels.find("..") == std::string_view::npos;
+  return labels.back() == '.' && labels.front() != '.' && labels.find("..") == std::string_view::npos;
 }
 
 bool UrlPattern::matches(const Url& address) const {

@@ -24,8 +24,8 @@ class UrlPattern {
 
   std::string source_;
   std::string scheme_;
-  std::string hostname_;             // canonical; the part after "*." for a subdomain wildcard
-  bool any_subdomain_ = false;       // the pattern began its host with "*."
+  std::string hostname_;               // canonical; the part after "*." for a subdomain wildcard
+  bool any_subdomain_ = false;         // the pattern began its host with "*."
   std::optional<std::uint16_t> port_;  // none: the empty port (the scheme's default only)
   // None: the component's wildcard. Otherwise a literal text with "*" wildcards.
   std::optional<text::LabelGlob> pathname_;

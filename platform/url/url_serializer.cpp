@@ -23,17 +23,14 @@ std::string Host::serialize() const {
     case Kind::Ipv6:  // 2.
       return "[" + serialize_ipv6(ipv6) + "]";
     case Kind::Domain:  // 3. A domain, opaque host or empty host as it is.
-    case Kind::Opaque:
-      return text;
-    case Kind::Empty:
-      break;
+    case Kind::Opaque: return text;
+    case Kind::Empty: break;
   }
   return {};
 }
 
 bool is_special_scheme(std::string_view name) {
-  return name == "http" || name == "https" || name == "ws" || name == "wss" || name == "ftp" ||
-         name == "file";
+  return name == "http" || name == "https" || name == "ws" || name == "wss" || name == "ftp" || name == "file";
 }
 
 bool Url::is_special() const { return is_special_scheme(scheme); }

@@ -42,8 +42,7 @@ Status start_installer(InstallerKind kind, int fd, const std::string& path) {
     started = os::spawn_file_detached(fd, launch.program, launch.args, os::ChildOutput::OutputDiscarded);
   } else {
     if (!same_file(fd, path)) return Err(start_failure("the installer file changed after its check"));
-    started = os::spawn_detached(launch.program, launch.args, os::ChildOutput::OutputDiscarded,
-                                 launch.creation_flags);
+    started = os::spawn_detached(launch.program, launch.args, os::ChildOutput::OutputDiscarded, launch.creation_flags);
   }
   if (!started) return Err(start_failure(started.error()));
   return {};

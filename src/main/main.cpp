@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
 
   shell::AppBuilder builder;
   builder.invoke_handler(&main::invoke_handler_entry)
-      .setup([values = main::SetupValues{std::move(title), std::move(start_address)}](
-                 shell::AppHandle& app) { return main::setup_app(app, values); });
+      .setup([values = main::SetupValues{std::move(title), std::move(start_address)}](shell::AppHandle& app) {
+        return main::setup_app(app, values);
+      });
 
   auto built = main::build_context_on_thread(context::make_embedded_asset_table());
   if (!built) os::fatal(built.error());

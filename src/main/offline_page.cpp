@@ -17,7 +17,8 @@ namespace kevra::main {
 namespace {
 
 // Fills "{{NAME}}" placeholders in one pass, so a value that looks like a placeholder stays as it is.
-std::string fill_template(std::string_view page, const std::array<std::pair<std::string_view, std::string>, 3>& values) {
+std::string fill_template(std::string_view page,
+                          const std::array<std::pair<std::string_view, std::string>, 3>& values) {
   std::string out;
   out.reserve(page.size() + 512);
   size_t at = 0;
@@ -54,8 +55,7 @@ void show_offline_page(WebKitWebView* view, const Captured& captured, int status
   webkit_web_view_load_alternate_html(view, html.c_str(), failing_uri, nullptr);
 }
 
-gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, const gchar* failing_uri, GError* error,
-                        gpointer data) {
+gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, const gchar* failing_uri, GError* error, gpointer data) {
   const int status = web_error_status_for(error);
   // A cancelled load, and one the web view handles itself, leaves the page as it is.
   if (status != web_error_status::kOperationCanceled) {
@@ -116,8 +116,7 @@ void install_offline_page(WebKitWebView* view, std::string title, std::string st
   g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), new Captured{title, start_address},
                         free_captured, GConnectFlags{});
   g_signal_connect_data(view, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_with_tls_errors),
-                        new Captured{std::move(title), std::move(start_address)}, free_captured,
-                        GConnectFlags{});
+                        new Captured{std::move(title), std::move(start_address)}, free_captured, GConnectFlags{});
 }
 
 }  // namespace kevra::main

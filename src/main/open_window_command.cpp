@@ -33,9 +33,9 @@ void kevra_open_window(shell::InvokeCall& call) {
 
   // Two calls with one new label may both get here; the shell builds windows one at a time on the UI
   // thread and refuses the second with its "already exists" text before making anything.
-  auto built = call.app->build_window(panel_window_config(
-      std::move(label), std::move(address).value(), title->value_or(std::string(kDefaultPanelTitle)),
-      clamp_window_size(*width, *height, kPanelWindowBounds)));
+  auto built = call.app->build_window(panel_window_config(std::move(label), std::move(address).value(),
+                                                          title->value_or(std::string(kDefaultPanelTitle)),
+                                                          clamp_window_size(*width, *height, kPanelWindowBounds)));
   if (!built) return call.reply.reject(std::move(built).error());
   (void)built->set_focus();
   call.reply.resolve(nullptr);

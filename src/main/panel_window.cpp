@@ -21,8 +21,7 @@ const std::string& panel_window_init_script() {
     auto built_in = url::parse(build_config::DEFAULT_START_ADDRESS);
     // The built-in address always parses (the command refuses every call before this otherwise).
     const std::string address = built_in ? built_in->href() : std::string(build_config::DEFAULT_START_ADDRESS);
-    return "window.__KV_PANEL_URL=" + script_string_literal(address) + ";\n" +
-           std::string(DESKTOP_BRIDGE_SCRIPT());
+    return "window.__KV_PANEL_URL=" + script_string_literal(address) + ";\n" + std::string(DESKTOP_BRIDGE_SCRIPT());
   }();
   return script;
 }

@@ -17,12 +17,9 @@ bool needs_code_point_escape(char32_t cp) {
     case GeneralCategory::Co:
     case GeneralCategory::Cn:
     case GeneralCategory::Zl:
-    case GeneralCategory::Zp:
-      return true;
-    case GeneralCategory::Zs:
-      return cp != U' ';
-    default:
-      return text::is_grapheme_extend(cp);
+    case GeneralCategory::Zp: return true;
+    case GeneralCategory::Zs: return cp != U' ';
+    default: return text::is_grapheme_extend(cp);
   }
 }
 

@@ -90,8 +90,7 @@ Result<os::FileDescriptor, std::string> open_in_checked_folder(const std::string
   if (slash == std::string::npos) return Err(os::system_error_text(ENOENT));
   auto dir = open_checked_folder(path.substr(0, slash));
   if (!dir) return Err(std::move(dir).error());
-  os::FileDescriptor file(
-      ::openat(dir->get(), path.c_str() + slash + 1, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  os::FileDescriptor file(::openat(dir->get(), path.c_str() + slash + 1, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file) return Err(errno_text());
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return Err(errno_text());

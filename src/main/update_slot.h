@@ -9,9 +9,9 @@
 namespace kevra::main {
 
 struct UpdateDownload {
-  std::string path;           // the installer file being written
-  std::uint64_t total = 0;    // announced size, 0 when none was announced
-  std::uint64_t received = 0; // bytes appended so far
+  std::string path;            // the installer file being written
+  std::uint64_t total = 0;     // announced size, 0 when none was announced
+  std::uint64_t received = 0;  // bytes appended so far
 };
 
 // One lock around the optional download. `poisoned` is set by a holder that could not finish its

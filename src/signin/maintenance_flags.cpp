@@ -34,8 +34,8 @@ Answer state_answer(const shared_signin::SigninVault& vault) {
 Answer sign_out_answer(const shared_signin::SigninVault& vault) {
   auto removed = shared_signin::shared_sign_out(vault);
   if (!removed) return {stderr, "shared sign-in: sign-out failed (" + removed.error().word() + ")\n", 2};
-  return {stdout, *removed ? "shared sign-in: signed out (record removed)\n" : "shared sign-in: signed out (no record)\n",
-          0};
+  return {stdout,
+          *removed ? "shared sign-in: signed out (record removed)\n" : "shared sign-in: signed out (no record)\n", 0};
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ SigninOutcome mint_blocking(const SigninVault& vault, std::string_view access) {
 }
 
 SigninOutcome adopt_blocking(const SigninVault& vault, std::string_view ticket) {
-  return logged_write("adopt", write_under_lock(vault, ticket, "bad-ticket",
-                                                [&] { return store_session_of(vault, ticket); }));
+  return logged_write("adopt",
+                      write_under_lock(vault, ticket, "bad-ticket", [&] { return store_session_of(vault, ticket); }));
 }
 
 SigninOutcome forget_blocking(const SigninVault& vault) {

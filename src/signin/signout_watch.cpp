@@ -24,10 +24,8 @@ void on_main_window_event(const WatchEnvironment& watch, const shell::WindowEven
 
 void install_signout_watch(const shell::Window& main_window, const std::string& start_address) {
   if (!shared_signin_enabled()) return;
-  (void)main_window.on_window_event(
-      [watch = WatchEnvironment{main_window, start_address}](const shell::WindowEvent& event) {
-        on_main_window_event(watch, event);
-      });
+  (void)main_window.on_window_event([watch = WatchEnvironment{main_window, start_address}](
+                                        const shell::WindowEvent& event) { on_main_window_event(watch, event); });
   try {
     std::thread(signout_watcher, WatchEnvironment{main_window, start_address}).detach();
   } catch (const std::system_error& error) {

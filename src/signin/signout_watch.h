@@ -9,8 +9,8 @@
 
 namespace kevra::signin {
 
-inline constexpr std::chrono::nanoseconds kSignoutWatchPeriod = std::chrono::seconds(1) +
-                                                                std::chrono::nanoseconds(500'000'000);
+inline constexpr std::chrono::nanoseconds kSignoutWatchPeriod =
+    std::chrono::seconds(1) + std::chrono::nanoseconds(500'000'000);
 
 // What the watcher thread and the focus handler each own: the main window and the plain start
 // address (never the hand-off address).

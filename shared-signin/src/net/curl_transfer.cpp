@@ -49,9 +49,10 @@ TransferPool::~TransferPool() {
   if (multi_ != nullptr) curl_multi_cleanup(multi_);
 }
 
-Result<std::unique_ptr<CurlTransfer>, std::string> CurlTransfer::prepare(
-    const SigninClientSettings& settings, std::string_view url, std::string body,
-    const std::vector<std::string>& headers, const std::shared_ptr<TransferPool>& pool) {
+Result<std::unique_ptr<CurlTransfer>, std::string> CurlTransfer::prepare(const SigninClientSettings& settings,
+                                                                         std::string_view url, std::string body,
+                                                                         const std::vector<std::string>& headers,
+                                                                         const std::shared_ptr<TransferPool>& pool) {
   if (!curl_ready()) return Err(std::string("libcurl could not be initialised"));
   std::unique_ptr<CurlTransfer> t(new CurlTransfer());
   t->easy_ = curl_easy_init();
@@ -99,8 +100,7 @@ Result<std::unique_ptr<CurlTransfer>, std::string> CurlTransfer::prepare(
     // parsed from a file, and only from a file without a folder, in the multi handle for reuse.
     set(CURLOPT_CAPATH, static_cast<char*>(nullptr));
   } else {
-    curl_blob blob{const_cast<char*>(settings.ca_bundle_pem.data()), settings.ca_bundle_pem.size(),
-                   CURL_BLOB_COPY};
+    curl_blob blob{const_cast<char*>(settings.ca_bundle_pem.data()), settings.ca_bundle_pem.size(), CURL_BLOB_COPY};
     set(CURLOPT_CAINFO_BLOB, &blob);
   }
   if (t->connect_to_ != nullptr) {

@@ -63,7 +63,7 @@ class CurlTransfer {
   static size_t on_header(char* data, size_t size, size_t count, void* self);
   static size_t on_body(char* data, size_t size, size_t count, void* self);
 
-  std::shared_ptr<TransferPool> pool_;    // outlives the turn below
+  std::shared_ptr<TransferPool> pool_;      // outlives the turn below
   std::unique_lock<std::mutex> pool_turn_;  // held while this transfer runs on the pool's handle
   CURLM* multi_ = nullptr;
   bool own_multi_ = false;

@@ -1,7 +1,7 @@
 #include "shared-signin/src/net/record_store.h"
 
-#include "shared-signin/src/net/shared_record_reader.h"
 #include "platform/text/unicode.h"
+#include "shared-signin/src/net/shared_record_reader.h"
 
 namespace kevra::shared_signin {
 namespace {

@@ -8,10 +8,14 @@ bool is_token_text(std::string_view bytes) {
   for (unsigned char c : bytes) {
     if (text::ascii::is_alnum(static_cast<char>(c))) continue;
     switch (c) {
-      case '+': case '-': case '.': case '/': case '=': case '_': case '~':
-        continue;
-      default:
-        return false;
+      case '+':
+      case '-':
+      case '.':
+      case '/':
+      case '=':
+      case '_':
+      case '~': continue;
+      default: return false;
     }
   }
   return true;

@@ -13,8 +13,8 @@ inline constexpr std::uint8_t kSharedRecordVersion = 1;
 // Exists only in a valid state: made by create() or by the strict reader.
 struct SharedRecord {
   std::uint8_t v = kSharedRecordVersion;
-  std::string user_id;        // 1 to 64 of A-Z a-z 0-9 _ -
-  std::string refresh_token;  // 16 to 4096 token characters
+  std::string user_id;          // 1 to 64 of A-Z a-z 0-9 _ -
+  std::string refresh_token;    // 16 to 4096 token characters
   std::int64_t updated_at = 0;  // Unix milliseconds when the record was made
 
   // A record stamped now, or none when a text breaks its rule (which one is not told).

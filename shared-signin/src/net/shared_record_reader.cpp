@@ -54,10 +54,8 @@ class RecordEvents final : public nlohmann::json_sax<json> {
         if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
         record.updated_at = static_cast<std::int64_t>(value);
         return true;
-      case Slot::Skip:
-        return true;
-      default:
-        return false;
+      case Slot::Skip: return true;
+      default: return false;
     }
   }
 
@@ -65,29 +63,19 @@ class RecordEvents final : public nlohmann::json_sax<json> {
   bool number_integer(number_integer_t value) override {
     if (depth_ != 1) return depth_ > 1;
     switch (next_slot()) {
-      case Slot::UpdatedAt:
-        record.updated_at = value;
-        return true;
-      case Slot::Skip:
-        return true;
-      default:
-        return false;
+      case Slot::UpdatedAt: record.updated_at = value; return true;
+      case Slot::Skip: return true;
+      default: return false;
     }
   }
 
   bool string(string_t& value) override {
     if (depth_ != 1) return depth_ > 1;
     switch (next_slot()) {
-      case Slot::UserId:
-        record.user_id = std::move(value);
-        return true;
-      case Slot::RefreshToken:
-        record.refresh_token = std::move(value);
-        return true;
-      case Slot::Skip:
-        return true;
-      default:
-        return false;
+      case Slot::UserId: record.user_id = std::move(value); return true;
+      case Slot::RefreshToken: record.refresh_token = std::move(value); return true;
+      case Slot::Skip: return true;
+      default: return false;
     }
   }
 

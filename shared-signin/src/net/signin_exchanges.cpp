@@ -19,8 +19,8 @@ const std::string* string_member(const json& value, const char* name) {
 
 }  // namespace
 
-Result<SigninReply, ReplyError> post_json(const SigninHttpClient& client, std::string_view path,
-                                          const json& body, std::optional<std::string_view> bearer_token) {
+Result<SigninReply, ReplyError> post_json(const SigninHttpClient& client, std::string_view path, const json& body,
+                                          std::optional<std::string_view> bearer_token) {
   std::string text;
   try {
     text = body.dump();  // compact; std::map members come out in byte order of their names

@@ -21,8 +21,8 @@ enum class ReplyError {
 
 // What a ticket buys: the texts exactly as the service sent them.
 struct SessionGrant {
-  std::string user_id;  // never empty
-  std::string token;    // an access token, possibly empty
+  std::string user_id;        // never empty
+  std::string token;          // an access token, possibly empty
   std::string refresh_token;  // possibly empty
 };
 

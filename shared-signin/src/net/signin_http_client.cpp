@@ -75,8 +75,7 @@ bool header_value_is_carriable(std::string_view value) {
   return true;
 }
 
-SigninReply::SigninReply(std::unique_ptr<detail::CurlTransfer> transfer,
-                         std::chrono::milliseconds body_timeout)
+SigninReply::SigninReply(std::unique_ptr<detail::CurlTransfer> transfer, std::chrono::milliseconds body_timeout)
     : transfer_(std::move(transfer)), body_timeout_(body_timeout) {}
 SigninReply::SigninReply(SigninReply&&) noexcept = default;
 SigninReply& SigninReply::operator=(SigninReply&&) noexcept = default;

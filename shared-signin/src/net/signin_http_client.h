@@ -33,7 +33,7 @@ struct SigninClientSettings {
 namespace detail {
 class CurlTransfer;
 class TransferPool;
-}
+}  // namespace detail
 
 // A reply whose head (status) has arrived and whose body has not been read yet. Dropping it closes
 // the connection without reading further.
@@ -62,10 +62,10 @@ class SigninHttpClient {
   const SigninClientSettings& settings() const { return settings_; }
 
   // POSTs `json_body` (Content-Type application/json) to `url` and waits for the reply head. The
-  // requests of one client may share a connection and the parsed CA store; no other client's do. With a bearer token it sends "Authorization: Bearer <token>"; a token with a
-  // byte that a header cannot carry (a control character other than tab, or DEL) fails before
-  // anything is sent. The error text is a diagnostic for developers and never holds the token.
-  // Safe to call from several threads at once.
+  // requests of one client may share a connection and the parsed CA store; no other client's do. With a bearer token it
+  // sends "Authorization: Bearer <token>"; a token with a byte that a header cannot carry (a control character other
+  // than tab, or DEL) fails before anything is sent. The error text is a diagnostic for developers and never holds the
+  // token. Safe to call from several threads at once.
   Result<SigninReply, std::string> post(std::string_view url, std::string_view json_body,
                                         std::optional<std::string_view> bearer_token) const;
 

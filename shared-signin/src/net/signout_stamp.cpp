@@ -73,8 +73,8 @@ std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
 }
 
 void write_signed_out_at(const std::filesystem::path& dir, std::int64_t stamp) {
-  FileDescriptor fd(open((dir / kStampFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                         0600));
+  FileDescriptor fd(
+      open((dir / kStampFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
   if (!fd.valid()) return;
   const std::string text = std::to_string(stamp);
   std::size_t done = 0;

@@ -31,11 +31,17 @@ Json bridge_route() {
 }
 
 std::string page(const std::string& head, const std::string& script) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + head + "</head><body>page<script>\n"
-         "const DOMAIN = " + Json(kDomain).dump() + ";\n"
-         "const START = " + Json(kStart).dump() + ";\n"
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + head +
+         "</head><body>page<script>\n"
+         "const DOMAIN = " +
+         Json(kDomain).dump() +
+         ";\n"
+         "const START = " +
+         Json(kStart).dump() +
+         ";\n"
          "const report = (body) => fetch(\"/report\", {method: \"POST\", mode: \"no-cors\", body: JSON.stringify(body)});\n"
-         "const sleep = (ms) => new Promise((r) => setTimeout(r, ms));\n" + script + "\n</script></body></html>";
+         "const sleep = (ms) => new Promise((r) => setTimeout(r, ms));\n" +
+         script + "\n</script></body></html>";
 }
 
 // ---- speech bridge ----
@@ -168,8 +174,9 @@ Json speech_routes() {
   Json list = Json::array();
   list.push_back(html_route("/app/quorvellin", page("<script src=\"/bridge.js\"></script>", kSpeechScript) +
                                                    "<iframe src=\"/index.html\"></iframe>"));
-  list.push_back(html_route("/index.html", page("<script>window.__KV_PANEL_URL = " + Json(kStart).dump() + ";</script>"
-                                                "<script src=\"/bridge.js\"></script>",
+  list.push_back(html_route("/index.html", page("<script>window.__KV_PANEL_URL = " + Json(kStart).dump() +
+                                                    ";</script>"
+                                                    "<script src=\"/bridge.js\"></script>",
                                                 kNoApiFrameScript)));
   list.push_back(html_route("/poster", "<!DOCTYPE html><script>" + kPosterScript + "</script>"));
   list.push_back(html_route("/app/quorvellin/sandboxed", page("", kSandboxedScript),
@@ -304,7 +311,8 @@ class BridgeE2e : public DisplaySuite {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(DisplaySuite::SetUp());
-    const fs::path dir = work_dir() / ("speech-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const fs::path dir =
+        work_dir() / ("speech-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir);
     recorder_.emplace(dir);
     const char* path = std::getenv("PATH");
@@ -335,10 +343,12 @@ TEST_F(BridgeE2e, SpeechMessagesReachTheSpeechToolAsThePageSentThem) {
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
-  ASSERT_TRUE(wait_until(90, [&] {
-    return !reports_of(*service, "").empty() && !reports_of(*service, "sandboxed").empty() &&
-           !reports_of(*service, "no-api-frame").empty();
-  })) << shell->stderr_text() << Json(service->posted("/report")).dump(1);
+  ASSERT_TRUE(wait_until(90,
+                         [&] {
+                           return !reports_of(*service, "").empty() && !reports_of(*service, "sandboxed").empty() &&
+                                  !reports_of(*service, "no-api-frame").empty();
+                         }))
+      << shell->stderr_text() << Json(service->posted("/report")).dump(1);
   std::vector<Json> panel;
   for (const auto& r : service->posted("/report")) {
     if (r.is_object() && !r.contains("kind")) panel.push_back(r);
@@ -435,18 +445,44 @@ TEST_F(BridgeE2e, ScopeTargetTable) {
   const std::string b = "";
   // In the order of the page's cases.
   const std::vector<std::string> expected = {
-      kStart, kStart, kStart, kStart, kStart, b, b, kStart,  // launcher entries, exact and case-sensitive
-      b, b,                                                  // the own panel and below it
-      b, kStart,                                             // a look-alike panel path, alone and from "/"
-      kStart, b, b, b,                                       // another panel: by its referrer
-      b, b, b, b, b, b, b, b, b,                             // each KEEP_PARAMS key, any value
-      kStart, kStart,                                        // "Auth" is not "auth"; a fragment is no query
-      b, b, b,                                               // another host, scheme or port
-      b, b,                                                  // the browser panel never bounces
-      b, b,                                                  // a start address that is no panel
-      app + "/app/quorvellin/deep?q=1",                      // the start address itself, as given
-      kStart,                                                // serialised by the URL parser
-      b, b,                                                  // addresses that do not parse
+      kStart,
+      kStart,
+      kStart,
+      kStart,
+      kStart,
+      b,
+      b,
+      kStart,  // launcher entries, exact and case-sensitive
+      b,
+      b,  // the own panel and below it
+      b,
+      kStart,  // a look-alike panel path, alone and from "/"
+      kStart,
+      b,
+      b,
+      b,  // another panel: by its referrer
+      b,
+      b,
+      b,
+      b,
+      b,
+      b,
+      b,
+      b,
+      b,  // each KEEP_PARAMS key, any value
+      kStart,
+      kStart,  // "Auth" is not "auth"; a fragment is no query
+      b,
+      b,
+      b,  // another host, scheme or port
+      b,
+      b,  // the browser panel never bounces
+      b,
+      b,                                 // a start address that is no panel
+      app + "/app/quorvellin/deep?q=1",  // the start address itself, as given
+      kStart,                            // serialised by the URL parser
+      b,
+      b,  // addresses that do not parse
   };
   ASSERT_EQ(table["results"].size(), expected.size()) << table.dump(1);
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -460,12 +496,14 @@ TEST_F(BridgeE2e, ScopeGuardLandings) {
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
-  ASSERT_TRUE(wait_until(120, [&] {
-    for (const auto& r : reports_of(*service, "chain")) {
-      if (r["step"] == -1) return true;
-    }
-    return false;
-  })) << shell->stderr_text() << Json(service->posted("/report")).dump(1);
+  ASSERT_TRUE(wait_until(120,
+                         [&] {
+                           for (const auto& r : reports_of(*service, "chain")) {
+                             if (r["step"] == -1) return true;
+                           }
+                           return false;
+                         }))
+      << shell->stderr_text() << Json(service->posted("/report")).dump(1);
 
   const std::string app = "https://" + kApp;
   struct Landing {
@@ -475,20 +513,20 @@ TEST_F(BridgeE2e, ScopeGuardLandings) {
   };
   const Landing expected[] = {
       {0, kStart, std::nullopt},
-      {1, kStart, 1},  // "/" bounced
-      {2, kStart, 2},  // "/index.html" bounced
-      {3, kStart, 3},  // "/index.htm" bounced
+      {1, kStart, 1},     // "/" bounced
+      {2, kStart, 2},     // "/index.html" bounced
+      {3, kStart, 3},     // "/index.htm" bounced
       {4, app + "/", 3},  // the fourth landing within 15 s stays
       {5, kStart, 1},     // a record 15 s old counts as none: bounced, the count restarts
       {6, app + "/?auth", 1},
       {7, app + "/?ticket=abc", 1},
       {8, app + "/app/quorvellin/deep/page", 1},
-      {9, app + "/app/other", 1},    // its referrer lies inside the own panel
-      {10, app + "/index.html", 3},  // a record from the future counts
-      {11, kStart, 1},               // "/app/other2" from "/index.html" bounced
-      {12, kStart + "&kvb=1", std::nullopt},  // a record that is not JSON: counted in the address
-      {13, kStart + "&kvb=1", std::nullopt},  // session storage unusable: kvb 1
-      {14, kStart + "&kvb=2", std::nullopt},  // then 2
+      {9, app + "/app/other", 1},                   // its referrer lies inside the own panel
+      {10, app + "/index.html", 3},                 // a record from the future counts
+      {11, kStart, 1},                              // "/app/other2" from "/index.html" bounced
+      {12, kStart + "&kvb=1", std::nullopt},        // a record that is not JSON: counted in the address
+      {13, kStart + "&kvb=1", std::nullopt},        // session storage unusable: kvb 1
+      {14, kStart + "&kvb=2", std::nullopt},        // then 2
       {-1, app + "/home?x=1&kvb=2", std::nullopt},  // then it stays
   };
   const auto chain = reports_of(*service, "chain");
@@ -505,7 +543,8 @@ TEST_F(BridgeE2e, ScopeGuardLandings) {
     if (parsed.is_object()) {
       n = parsed.value("n", -100);
       // Compact, "n" first, "t" second.
-      EXPECT_EQ(record, "{\"n\":" + std::to_string(*n) + ",\"t\":" + std::to_string(parsed["t"].get<long long>()) + "}");
+      EXPECT_EQ(record,
+                "{\"n\":" + std::to_string(*n) + ",\"t\":" + std::to_string(parsed["t"].get<long long>()) + "}");
     }
     if (e.step == 13 || e.step == 14 || e.step == 0) {
       EXPECT_TRUE(r["record"].is_null()) << r.dump();

@@ -24,15 +24,19 @@ const std::string kGeometryAddress = "https://" + kApp + "/app/geometry";
 // pages pass the grants), then pages that must be refused every command, then back to the application
 // host.
 std::vector<std::string> chain() {
-  return {"https://" + kSibling + "/probe",      "https://" + foreign_host() + "/probe",
-          "https://" + lookalike_host() + "/probe", "https://" + kDomain + "/probe",
-          "http://" + kApp + "/probe",           kGeometryAddress};
+  return {"https://" + kSibling + "/probe",
+          "https://" + foreign_host() + "/probe",
+          "https://" + lookalike_host() + "/probe",
+          "https://" + kDomain + "/probe",
+          "http://" + kApp + "/probe",
+          kGeometryAddress};
 }
 
 std::string page(const std::string& script) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>page<script>\n"
          "const report = (body) => fetch(\"/report\", {method: \"POST\", body: JSON.stringify(body)});\n"
-         "const chain = " + Json(chain()).dump() + ";\n" + script + "\n</script></body></html>";
+         "const chain = " +
+         Json(chain()).dump() + ";\n" + script + "\n</script></body></html>";
 }
 
 // The window's measures, on load and whenever it has kept a new size for 200 ms.
@@ -50,7 +54,8 @@ reportGeometry();
 const std::string kStartScript = kGeometryScript + R"(
 let framesDone = 0;
 addEventListener("message", (e) => { if (e.data === "frame-done") framesDone++; });
-for (const src of ["https://)" + kSibling + R"(/frame", "/frame"]) {
+for (const src of ["https://)" + kSibling +
+                                 R"(/frame", "/frame"]) {
   const frame = document.createElement("iframe");
   frame.src = src;
   document.body.appendChild(frame);
@@ -99,9 +104,11 @@ const std::string kProbeScript = R"(
 
 Json routes() {
   Json list = Json::array();
-  for (const auto& [path, script] : std::vector<std::pair<std::string, std::string>>{
-           {kStartPath, kStartScript}, {"/frame", kFrameScript}, {"/probe", kProbeScript},
-           {"/app/geometry", kGeometryScript}}) {
+  for (const auto& [path, script] :
+       std::vector<std::pair<std::string, std::string>>{{kStartPath, kStartScript},
+                                                        {"/frame", kFrameScript},
+                                                        {"/probe", kProbeScript},
+                                                        {"/app/geometry", kGeometryScript}}) {
     list.push_back(html_route(path, page(script)));
   }
   list.push_back(report_route());

@@ -88,7 +88,10 @@ class PanelWindowsE2e : public DisplaySuite {
     return id;
   }
   static bool becomes_active(unsigned long id) {
-    return wait_until(10, [&] { auto a = windows_->active(); return a && *a == id; });
+    return wait_until(10, [&] {
+      auto a = windows_->active();
+      return a && *a == id;
+    });
   }
   static bool page_requested(const std::string& name) {
     for (const auto& r : service_->requests()) {
@@ -136,8 +139,9 @@ TEST_F(PanelWindowsE2e, OnlyHttpsAddressesOnTheApplicationHostOpenAWindow) {
     SCOPED_TRACE(c.url);
     const std::size_t before = windows().size();
     const std::string title = "address " + c.url;
-    EXPECT_EQ(open_from("main", {{"url", c.url}, {"label", "kevra-battle-" + std::to_string(before)}, {"title", title}}),
-              c.reply);
+    EXPECT_EQ(
+        open_from("main", {{"url", c.url}, {"label", "kevra-battle-" + std::to_string(before)}, {"title", title}}),
+        c.reply);
     if (c.reply == ok()) {
       EXPECT_NE(titled(title), 0u);
     } else {
@@ -154,7 +158,8 @@ TEST_F(PanelWindowsE2e, OnlyHttpsAddressesOnTheApplicationHostOpenAWindow) {
     text.replace(text.find("{}"), 2, key);
     return err(text + reason);
   };
-  EXPECT_EQ(open_from("main", {{"label", "x"}}), arg_error("url", "command kevra_open_window missing required key url"));
+  EXPECT_EQ(open_from("main", {{"label", "x"}}),
+            arg_error("url", "command kevra_open_window missing required key url"));
   EXPECT_EQ(open_from("main", {{"url", "not an address"}, {"width", "wide"}}),
             arg_error("width", "invalid type: string \"wide\", expected f64"));
   EXPECT_EQ(open_from("main", {{"url", panel("x")}, {"height", 360}, {"label", 7}}),
@@ -215,9 +220,10 @@ TEST_F(PanelWindowsE2e, LabelsAreFilteredAndCutAndAnOpenLabelIsBroughtForward) {
   EXPECT_NE(titled("47"), 0u);
 
   // "kevra-battle-7" stays as it is, so its page is granted the commands; 100 x 100 opens 480 x 360.
-  EXPECT_EQ(open_from("main", {{"url", panel("b7")}, {"label", "kevra-battle-7"}, {"title", "b7"}, {"width", 100},
-                               {"height", 100}}),
-            ok());
+  EXPECT_EQ(
+      open_from("main",
+                {{"url", panel("b7")}, {"label", "kevra-battle-7"}, {"title", "b7"}, {"width", 100}, {"height", 100}}),
+      ok());
   const unsigned long b7 = titled("b7");
   ASSERT_NE(b7, 0u);
   EXPECT_EQ(windows_->settles_at(b7, 480, 360).width, 480);
@@ -241,7 +247,10 @@ TEST_F(PanelWindowsE2e, LabelsAreFilteredAndCutAndAnOpenLabelIsBroughtForward) {
   // A known label with a foreign address is refused before the label is looked at: b7 stays behind.
   EXPECT_EQ(open_from("main", {{"url", "https://" + foreign_host() + "/x"}, {"label", "kevra-battle-7"}}),
             err("kevra_open_window: foreign host refused"));
-  EXPECT_FALSE(wait_until(2, [&] { auto a = windows_->active(); return a && *a == b7; }));
+  EXPECT_FALSE(wait_until(2, [&] {
+    auto a = windows_->active();
+    return a && *a == b7;
+  }));
 }
 
 TEST_F(PanelWindowsE2e, InnerSizeBoundsAndTitles) {

@@ -44,10 +44,12 @@ std::string panel_page() {
     ["number_url", "kevra_open_app_window", {url: 5}],
     ["null_url", "kevra_open_app_window", {url: null}],
     ["bytes_url", "kevra_open_app_window", new Uint8Array([1, 2, 3])],
-    ["http_url", "kevra_open_app_window", {url: "http://)" + kApp + R"(/app/x"}],
+    ["http_url", "kevra_open_app_window", {url: "http://)" +
+         kApp + R"(/app/x"}],
     ["bad_url", "kevra_open_app_window", {url: "not an address"}],
   ];
-  if (first) calls.push(["second", "kevra_open_app_window", {url: "HTTPS://)" + upper(kApp) + R"(/app/Second?from=main"}]);
+  if (first) calls.push(["second", "kevra_open_app_window", {url: "HTTPS://)" +
+         upper(kApp) + R"(/app/Second?from=main"}]);
   for (const [key, name, args] of calls) out.calls[key] = await call(name, args);
   await fetch("/report", {method: "POST", body: JSON.stringify(out)});
 })();
@@ -159,8 +161,7 @@ TEST_F(ShellE2e, MainWindowPageSeesItsGlobalsAndCommandsAnswer) {
   EXPECT_EQ(c["misspelt"], Json({{"err", "Command kevra_App_ready not allowed by ACL"}}));
   EXPECT_EQ(c["trailing"], Json({{"err", "Command tts_stop  not allowed by ACL"}}));
   const std::string frame = "invalid args `url` for command `kevra_open_app_window`: ";
-  EXPECT_EQ(c["missing_url"],
-            Json({{"err", frame + "command kevra_open_app_window missing required key url"}}));
+  EXPECT_EQ(c["missing_url"], Json({{"err", frame + "command kevra_open_app_window missing required key url"}}));
   EXPECT_EQ(c["number_url"], Json({{"err", frame + "invalid type: integer `5`, expected a string"}}));
   EXPECT_EQ(c["null_url"], Json({{"err", frame + "invalid type: null, expected a string"}}));
   EXPECT_EQ(c["bytes_url"],

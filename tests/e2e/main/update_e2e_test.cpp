@@ -55,13 +55,16 @@ std::string upload_page(const Json& uploads) {
   };
   let progress = [];
   shell.listen("kevra://update-progress", (e) => progress.push(e.payload));
-  for (const upload of )" + uploads.dump() + R"() {
+  for (const upload of )" +
+         uploads.dump() + R"() {
     const bytes = atob(await (await fetch(upload.source)).text());
     const out = {name: upload.name, chunks: []};
     progress = [];
     out.begin = await call("kevra_update_begin", {filename: upload.name, total: bytes.length});
-    for (let at = 0; at < bytes.length; at += )" + std::to_string(kChunk) + R"()
-      out.chunks.push(await call("kevra_update_chunk", {data: btoa(bytes.slice(at, at + )" + std::to_string(kChunk) + R"())}));
+    for (let at = 0; at < bytes.length; at += )" +
+         std::to_string(kChunk) + R"()
+      out.chunks.push(await call("kevra_update_chunk", {data: btoa(bytes.slice(at, at + )" +
+         std::to_string(kChunk) + R"())}));
     await new Promise((done) => setTimeout(done, 300));  // the last event
     out.progress = progress;
     out.install = await call("kevra_update_install", {});
@@ -122,9 +125,9 @@ class UpdateE2e : public DisplaySuite {
     ASSERT_TRUE(write_keyring(*keyring, {trusted->get()}));
 
     // The project's own package, signed with the trusted key by the project's script.
-    auto packaged = run_child({KEVRA_CPACK, "-G", "DEB", "--config", KEVRA_BINARY_DIR "/CPackConfig.cmake",
-                               "-D", "CPACK_OUTPUT_FILE_PREFIX=" + (dir / "package").string(),
-                               "-D", "CPACK_PACKAGE_DIRECTORY=" + (dir / "cpack").string()},
+    auto packaged = run_child({KEVRA_CPACK, "-G", "DEB", "--config", KEVRA_BINARY_DIR "/CPackConfig.cmake", "-D",
+                               "CPACK_OUTPUT_FILE_PREFIX=" + (dir / "package").string(), "-D",
+                               "CPACK_PACKAGE_DIRECTORY=" + (dir / "cpack").string()},
                               environment_with({}));
     ASSERT_TRUE(packaged && packaged->exit_code == 0) << (packaged ? packaged->out + packaged->err : packaged.error());
     std::optional<fs::path> deb;
@@ -139,8 +142,9 @@ class UpdateE2e : public DisplaySuite {
     deb_name_ = new std::string(deb->filename().string());
 
     // A package of a few chunks signed by a key that is not trusted.
-    auto untrusted_deb = build_deb(dir / "deb", {.package = "kevra-update-probe", .version = "2.0",
-                                                 .payload = random_bytes(2 * kChunk + kChunk / 2)});
+    auto untrusted_deb = build_deb(
+        dir / "deb",
+        {.package = "kevra-update-probe", .version = "2.0", .payload = random_bytes(2 * kChunk + kChunk / 2)});
     ASSERT_TRUE(untrusted_deb) << untrusted_deb.error();
     ASSERT_TRUE(sign_deb(*untrusted_deb, **untrusted));
     auto appimage = build_appimage(dir / "probe.AppImage");
@@ -187,8 +191,8 @@ fs::path* UpdateE2e::bin_ = nullptr;
 std::string* UpdateE2e::deb_name_ = nullptr;
 
 TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
-  const Json uploads = Json::array({{{"name", "untrusted.deb"}, {"source", "/untrusted.b64"}},
-                                    {{"name", *deb_name_}, {"source", "/trusted.b64"}}});
+  const Json uploads = Json::array(
+      {{{"name", "untrusted.deb"}, {"source", "/untrusted.b64"}}, {{"name", *deb_name_}, {"source", "/trusted.b64"}}});
   auto service = serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
                                            text_route("/untrusted.b64", base64(files_->untrusted_deb)),
                                            text_route("/trusted.b64", base64(files_->deb)), report_route()}));

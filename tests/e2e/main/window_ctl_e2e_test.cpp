@@ -160,15 +160,24 @@ TEST_F(WindowCtlE2e, EveryOperationOnTheCallingWindowThenCloseEndsTheProgramWith
   EXPECT_EQ(ctl({{"op", "frameless"}}), ok());
   EXPECT_TRUE(wait_until(10, [&] { return extents() == std::vector<int>({0, 0, 0, 0}); })) << Json(extents());
   EXPECT_EQ(ctl({{"op", "framed"}}), ok());
-  EXPECT_TRUE(wait_until(10, [&] { auto e = extents(); return e.size() == 4 && e[2] > 0; })) << Json(extents());
+  EXPECT_TRUE(wait_until(10, [&] {
+    auto e = extents();
+    return e.size() == 4 && e[2] > 0;
+  })) << Json(extents());
 
   // "front" on a hidden (iconified) window: shown and focused.
   ASSERT_TRUE(windows_->hide(id_));
   ASSERT_TRUE(state_becomes(kHidden, true));
-  EXPECT_TRUE(wait_until(10, [&] { auto a = windows_->active(); return a && *a != id_; }));
+  EXPECT_TRUE(wait_until(10, [&] {
+    auto a = windows_->active();
+    return a && *a != id_;
+  }));
   EXPECT_EQ(ctl({{"op", "front"}}), ok());
   EXPECT_TRUE(state_becomes(kHidden, false));
-  EXPECT_TRUE(wait_until(10, [&] { auto a = windows_->active(); return a && *a == id_; }));
+  EXPECT_TRUE(wait_until(10, [&] {
+    auto a = windows_->active();
+    return a && *a == id_;
+  }));
 
   // "close" on the last window ends the program with 0.
   ASSERT_TRUE(driver_.post_step(*service_, "main", window_ctl({{"op", "close"}})));

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/signin/signin_e2e_fixture.h"
@@ -38,11 +38,13 @@ std::string panel_page(const Plan& plan, const std::string& detour) {
   const post = (what) => fetch("/report", {method: "POST", body: JSON.stringify(what)});
   await post({load: {href: location.href, cookie: document.cookie, stored: localStorage.getItem("kv")}});
   if (!new URLSearchParams(location.search).has("run")) return;
-  const detour = )" + Json(detour).dump() + R"(;
+  const detour = )" +
+         Json(detour).dump() + R"(;
   if (detour && location.host !== new URL(detour).host) { location.href = detour; return; }
   document.cookie = "kv=1; max-age=3600; secure; path=/";
   localStorage.setItem("kv", "1");
-  for (const [key, name, args] of )" + calls.dump() + R"() {
+  for (const [key, name, args] of )" +
+         calls.dump() + R"() {
     const payload = args === "bytes" ? new Uint8Array([1, 2]) : args;
     let answer;
     try { answer = {ok: await window.__KEVRA_SHELL__.invoke(name, payload)}; } catch (e) { answer = {err: String(e)}; }
@@ -61,7 +63,8 @@ Json page_routes(const Plan& plan, const Json& signin_routes, const std::string&
 }
 
 Json reply(int status, const std::string& body = "", double delay_body = 0) {
-  return {{"status", status}, {"body", body}, {"headers", Json::object()}, {"delay_head", 0}, {"delay_body", delay_body}};
+  return {
+      {"status", status}, {"body", body}, {"headers", Json::object()}, {"delay_head", 0}, {"delay_body", delay_body}};
 }
 std::string session_body(const std::string& user_id, const std::string& refresh_token) {
   return Json{{"user", {{"id", user_id}}}, {"token", "session-access"}, {"refreshToken", refresh_token}}.dump();
@@ -159,16 +162,15 @@ class SigninCommandsE2e : public SigninE2e {
 TEST_F(SigninCommandsE2e, TheTrustedPageGetsEveryWordOfTheServiceAndTheRecordFollows) {
   ASSERT_TRUE(world_->put_entry(kEarlier));
   const std::string id65(65, 'u');
-  const Json routes = {
-      route_in_turns("POST", "/api/sso/ticket",
-                     {reply(401, kTicketBody), reply(403), reply(500), reply(200, "<html>not json"),
-                      reply(200, kTicketBody, 9), reply(200, kTicketBody)}),
-      route_in_turns("POST", "/api/sso/client-session",
-                     {reply(401), reply(200, session_body(id65, "fresh-refresh-token-0123")),
-                      reply(200, session_body("user-1", "refresh-token-1")),
-                      reply(200, session_body("shared-user", "shared-refresh-token-0123")),
-                      reply(200, session_body("minted-user", "minted-refresh-token-0123"))}),
-      route("POST", "/api/auth/logout", 204)};
+  const Json routes = {route_in_turns("POST", "/api/sso/ticket",
+                                      {reply(401, kTicketBody), reply(403), reply(500), reply(200, "<html>not json"),
+                                       reply(200, kTicketBody, 9), reply(200, kTicketBody)}),
+                       route_in_turns("POST", "/api/sso/client-session",
+                                      {reply(401), reply(200, session_body(id65, "fresh-refresh-token-0123")),
+                                       reply(200, session_body("user-1", "refresh-token-1")),
+                                       reply(200, session_body("shared-user", "shared-refresh-token-0123")),
+                                       reply(200, session_body("minted-user", "minted-refresh-token-0123"))}),
+                       route("POST", "/api/auth/logout", 204)};
   const Json mint = {{"access", "page-access"}};
   const Plan plan = {
       {"state_earlier", "kevra_signin_state", Json::object()},
@@ -232,10 +234,10 @@ TEST_F(SigninCommandsE2e, TheTrustedPageGetsEveryWordOfTheServiceAndTheRecordFol
   EXPECT_FALSE(std::filesystem::exists(vault_ / "device.lock"));
 
   // With no record left: state reads signed out, and a forget answers false and still moves the stamp.
-  run_page(page_routes({{"state", "kevra_signin_state", Json::object()},
-                        {"forget", "kevra_signin_forget", Json::object()}},
-                       routes),
-           {}, 0, "forget");
+  run_page(
+      page_routes({{"state", "kevra_signin_state", Json::object()}, {"forget", "kevra_signin_forget", Json::object()}},
+                  routes),
+      {}, 0, "forget");
   const auto none = page_run(*service_).answers;
   EXPECT_EQ(none.at("state"), ok({{"signed_in", false}}));
   EXPECT_EQ(none.at("forget"), ok(false));
@@ -307,9 +309,10 @@ TEST_F(SigninCommandsE2e, APageOnTheSiblingHostInTheMainWindowGetsNoFromAllFiveW
                      {"forget", "kevra_signin_forget", Json::object()},
                      {"forget_here", "kevra_signin_forget_here", Json::object()}};
   const std::string sibling = "https://" + kSibling + "/app/quorvellin?run=1";
-  const Json routes = {route("POST", "/api/sso/ticket", 200, kTicketBody),
-                       route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123")),
-                       route("POST", "/api/auth/logout", 204)};
+  const Json routes = {
+      route("POST", "/api/sso/ticket", 200, kTicketBody),
+      route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123")),
+      route("POST", "/api/auth/logout", 204)};
   for (const char* switch_value : {"1", "0"}) {
     SCOPED_TRACE(std::string("KEVRA_SHARED_SIGNIN=") + switch_value);
     run_page(page_routes(joined(kArgumentCalls, plan), routes, sibling),
@@ -336,8 +339,9 @@ TEST_F(SigninCommandsE2e, StateReadsWithoutTheLockWhileWritersWaitForItAndAnswer
     std::filesystem::permissions(vault, std::filesystem::perms::owner_all);
     std::ofstream(vault / "device.lock") << "1";
   };
-  const Json routes = {route("POST", "/api/sso/ticket", 200, kTicketBody),
-                       route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123"))};
+  const Json routes = {
+      route("POST", "/api/sso/ticket", 200, kTicketBody),
+      route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123"))};
   run_page(page_routes({{"state", "kevra_signin_state", Json::object()},
                         {"mint", "kevra_signin_mint", {{"access", "page-access"}}},
                         {"forget", "kevra_signin_forget", Json::object()}},

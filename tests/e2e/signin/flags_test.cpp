@@ -40,7 +40,8 @@ class SigninFlags : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_NE(session_, nullptr);
-    vault_ = session_->root() / ("vault-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    vault_ =
+        session_->root() / ("vault-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     secret_tool({"clear", "service", "ir.kevra.desktop.signin", "user", "shared"});
   }
   void TearDown() override { fs::remove_all(vault_); }
@@ -76,11 +77,13 @@ class SigninFlags : public ::testing::Test {
     return done ? *done : ChildRun{};
   }
   void store(const std::string& secret) const {
-    ASSERT_EQ(secret_tool({"store", "--label=x", "service", "ir.kevra.desktop.signin", "user", "shared"}, secret)
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        secret_tool({"store", "--label=x", "service", "ir.kevra.desktop.signin", "user", "shared"}, secret).exit_code,
+        0);
   }
-  std::string stored() const { return secret_tool({"lookup", "service", "ir.kevra.desktop.signin", "user", "shared"}).out; }
+  std::string stored() const {
+    return secret_tool({"lookup", "service", "ir.kevra.desktop.signin", "user", "shared"}).out;
+  }
   std::int64_t stamp() const { return shared_signin::read_signed_out_at(vault_); }
 
   static KeyringSession* session_;
@@ -144,8 +147,8 @@ TEST_F(SigninFlags, FailuresGoToStandardErrorWithExitCodeTwo) {
 
 TEST_F(SigninFlags, LookalikesAreNoFlags) {
   store(kRecord);
-  for (const char* arg : {"--KEVRA-SIGNOUT", "--kevra-signout=1", "-kevra-signout", " --kevra-signout",
-                          "--kevra-signin-state "}) {
+  for (const char* arg :
+       {"--KEVRA-SIGNOUT", "--kevra-signout=1", "-kevra-signout", " --kevra-signout", "--kevra-signin-state "}) {
     SCOPED_TRACE(arg);
     expect_answer(run({arg}, {}, kFlagsStep), "start-up goes on\n", "", 0);
   }

@@ -44,7 +44,8 @@ class SigninE2e : public DisplaySuite {
   void SetUp() override;
 
   // The program on `vault`, shared sign-in on unless `extra_env` says otherwise.
-  std::unique_ptr<ShellProcess> start_shell(const std::filesystem::path& vault, const std::vector<std::string>& args = {},
+  std::unique_ptr<ShellProcess> start_shell(const std::filesystem::path& vault,
+                                            const std::vector<std::string>& args = {},
                                             const std::vector<std::string>& extra_env = {});
 
   static SigninWorld* world_;

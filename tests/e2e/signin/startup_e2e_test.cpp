@@ -25,7 +25,8 @@ const char kTicketEscaped[] = "ticket%2B%2F0123456789abcdef";
 const char kNext[] = "%2Fapp%2Fquorvellin%3Fstandalone%3D1%26sv%3D1.0.0.13";
 
 Json refreshed(const std::string& token_json, const std::string& refresh_json) {
-  return route("POST", "/api/auth/refresh", 200, R"({"token":)" + token_json + R"(,"refreshToken":)" + refresh_json + "}");
+  return route("POST", "/api/auth/refresh", 200,
+               R"({"token":)" + token_json + R"(,"refreshToken":)" + refresh_json + "}");
 }
 Json refresh_ok() { return refreshed(std::string("\"") + kFreshAccess + "\"", std::string("\"") + kRotated + "\""); }
 Json ticket_ok() { return route("POST", "/api/sso/ticket", 200, std::string(R"({"ticket":")") + kTicket + "\"}"); }
@@ -60,10 +61,10 @@ std::vector<StartCase> start_cases() {
        own + "offline)", EntryAfter::Unchanged, 1, 0},
       {"TokenANumber", kRecord, Json::array({refreshed("5", std::string("\"") + kRotated + "\""), ticket_ok()}),
        own + "offline)", EntryAfter::Unchanged, 1, 0},
-      {"Ticket503", kRecord, Json::array({refresh_ok(), route("POST", "/api/sso/ticket", 503, "{}")}),
-       own + "offline)", EntryAfter::Rotated, 1, 1},
-      {"Ticket403", kRecord, Json::array({refresh_ok(), route("POST", "/api/sso/ticket", 403, "{}")}),
-       own + "refused)", EntryAfter::Absent, 1, 1},
+      {"Ticket503", kRecord, Json::array({refresh_ok(), route("POST", "/api/sso/ticket", 503, "{}")}), own + "offline)",
+       EntryAfter::Rotated, 1, 1},
+      {"Ticket403", kRecord, Json::array({refresh_ok(), route("POST", "/api/sso/ticket", 403, "{}")}), own + "refused)",
+       EntryAfter::Absent, 1, 1},
       {"RotatedTokenOf15Characters", kRecord,
        Json::array({refreshed(std::string("\"") + kFreshAccess + "\"", "\"refresh-token-1\""), ticket_ok()}),
        own + "no-vault)", EntryAfter::Unchanged, 1, 0},
@@ -81,8 +82,8 @@ void expect_rotated(const std::optional<std::string>& entry, std::int64_t starte
   ASSERT_TRUE(entry);
   const Json record = Json::parse(*entry, nullptr, false);
   ASSERT_TRUE(record.is_object()) << *entry;
-  EXPECT_EQ(*entry, R"({"v":1,"user_id":"user-1","refresh_token":")" + std::string(kRotated) +
-                        R"(","updated_at":)" + std::to_string(record.value("updated_at", 0LL)) + "}");
+  EXPECT_EQ(*entry, R"({"v":1,"user_id":"user-1","refresh_token":")" + std::string(kRotated) + R"(","updated_at":)" +
+                        std::to_string(record.value("updated_at", 0LL)) + "}");
   EXPECT_GE(record.value("updated_at", 0LL), started_at);
 }
 
@@ -105,8 +106,8 @@ TEST_P(SigninStartup, LogsItsOutcomeAndLeavesTheEntryAsItShould) {
   auto service = start_service(panel_routes(c.routes));
   ASSERT_TRUE(service);
   const std::int64_t started_at = unix_millis_now();
-  auto shell = start_shell(vault, {}, c.switch_off ? std::vector<std::string>{"KEVRA_SHARED_SIGNIN=0"}
-                                                   : std::vector<std::string>{});
+  auto shell = start_shell(
+      vault, {}, c.switch_off ? std::vector<std::string>{"KEVRA_SHARED_SIGNIN=0"} : std::vector<std::string>{});
   ASSERT_TRUE(shell);
 
   // The window always opens, here at the plain start address.

@@ -31,9 +31,7 @@ std::size_t reactions(const ShellProcess& shell) {
   return static_cast<std::size_t>(std::count(log.begin(), log.end(), std::string(kReaction)));
 }
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Polls every 20 ms (finer than wait_until) and gives the time it took, or a negative value.
 double time_until(double seconds, const std::function<bool()>& ready) {

@@ -21,14 +21,22 @@ std::optional<std::vector<std::uint8_t>> reference_decode(std::string_view text)
   int bits = 0;
   for (unsigned char c : text) {
     int value;
-    if (c >= 'A' && c <= 'Z') value = c - 'A';
-    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') value = c - '0' + 52;
-    else if (c == '+') value = 62;
-    else if (c == '/') value = 63;
-    else if (c == 9 || c == 10 || c == 13 || c == 32) continue;
-    else if (c == '=') break;
-    else return std::nullopt;
+    if (c >= 'A' && c <= 'Z')
+      value = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      value = c - '0' + 52;
+    else if (c == '+')
+      value = 62;
+    else if (c == '/')
+      value = 63;
+    else if (c == 9 || c == 10 || c == 13 || c == 32)
+      continue;
+    else if (c == '=')
+      break;
+    else
+      return std::nullopt;
     waiting = (waiting << 6) | static_cast<unsigned>(value);
     bits += 6;
     if (bits >= 8) {
@@ -41,8 +49,7 @@ std::optional<std::vector<std::uint8_t>> reference_decode(std::string_view text)
 }
 
 bool kept(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
 }
 
 }  // namespace

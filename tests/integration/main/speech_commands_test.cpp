@@ -80,11 +80,22 @@ TEST_F(SpeechCommands, RateTable) {
     const char* sent;
   };
   const Case cases[] = {
-      {std::nullopt, "0"}, {Json(nullptr), "0"}, {Json(1.0), "0"},   {Json(0.5), "-50"},
-      {Json(1.5), "50"},   {Json(2), "100"},     {Json(3), "100"},   {Json(0.1), "-90"},
-      {Json(0), "-90"},    {Json(-1), "-90"},    {Json(-7.5), "-90"}, {Json(1e300), "100"},
+      {std::nullopt, "0"},
+      {Json(nullptr), "0"},
+      {Json(1.0), "0"},
+      {Json(0.5), "-50"},
+      {Json(1.5), "50"},
+      {Json(2), "100"},
+      {Json(3), "100"},
+      {Json(0.1), "-90"},
+      {Json(0), "-90"},
+      {Json(-1), "-90"},
+      {Json(-7.5), "-90"},
+      {Json(1e300), "100"},
       // Halves round away from zero.
-      {Json(1.125), "13"}, {Json(0.875), "-13"}, {Json(1.004), "0"},
+      {Json(1.125), "13"},
+      {Json(0.875), "-13"},
+      {Json(1.004), "0"},
   };
   for (const auto& c : cases) {
     Json args = {{"text", "hello"}};
@@ -99,8 +110,8 @@ TEST_F(SpeechCommands, LanguageTable) {
     std::optional<std::string> sent;  // none: no "-l" at all
   };
   const Case cases[] = {
-      {Json("fa-IR"), "fa"}, {Json("pt_BR"), "pt"}, {Json("en"), "en"},         {Json(""), ""},
-      {std::nullopt, std::nullopt}, {Json(nullptr), std::nullopt}, {Json("-x"), ""}, {Json("_x"), ""},
+      {Json("fa-IR"), "fa"},        {Json("pt_BR"), "pt"},         {Json("en"), "en"}, {Json(""), ""},
+      {std::nullopt, std::nullopt}, {Json(nullptr), std::nullopt}, {Json("-x"), ""},   {Json("_x"), ""},
       {Json("zh-Hant_TW"), "zh"},
   };
   for (const auto& c : cases) {
@@ -113,7 +124,8 @@ TEST_F(SpeechCommands, LanguageTable) {
 TEST_F(SpeechCommands, TextIsCutToFourHundredCharactersAndNeverReadAsAnOption) {
   // 1,000 characters with one outside the BMP: it counts as one character, not two or four.
   const std::string long_text = repeat("a", 199) + "\U0001F600" + repeat("\u0628", 800);
-  EXPECT_EQ(speak({{"text", long_text}}), speak_call("0", std::nullopt, repeat("a", 199) + "\U0001F600" + repeat("\u0628", 200)));
+  EXPECT_EQ(speak({{"text", long_text}}),
+            speak_call("0", std::nullopt, repeat("a", 199) + "\U0001F600" + repeat("\u0628", 200)));
   // Kept as it is: not trimmed, and "-" in front is text after the end-of-options marker.
   for (const std::string text : {"-r 100 hello", "--help", "-C", "  spaced  "}) {
     EXPECT_EQ(speak({{"text", text}}), speak_call("0", std::nullopt, text)) << text;
@@ -122,7 +134,7 @@ TEST_F(SpeechCommands, TextIsCutToFourHundredCharactersAndNeverReadAsAnOption) {
 
 TEST_F(SpeechCommands, BlankTextWithinTheCutStartsAndStopsNothing) {
   for (const std::string& text : {std::string(""), repeat(" ", 400) + "words after the cut",
-                                 repeat("\u3000\t\n", 133) + "\u00a0" + "words", std::string("\u2028\u2029\u0085")}) {
+                                  repeat("\u3000\t\n", 133) + "\u00a0" + "words", std::string("\u2028\u2029\u0085")}) {
     recorder_->clear();
     EXPECT_EQ(call("tts_speak", {{"text", text}, {"lang", "en"}}), kNull);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -140,7 +152,8 @@ TEST_F(SpeechCommands, ArgumentErrorsProbeNothing) {
   const Case cases[] = {
       {Json::object(), "invalid args `text` for command `tts_speak`: command tts_speak missing required key text"},
       {{{"rate", "x"}}, "invalid args `text` for command `tts_speak`: command tts_speak missing required key text"},
-      {{{"text", "hi"}, {"lang", 5}}, "invalid args `lang` for command `tts_speak`: invalid type: integer `5`, expected a string"},
+      {{{"text", "hi"}, {"lang", 5}},
+       "invalid args `lang` for command `tts_speak`: invalid type: integer `5`, expected a string"},
       {{{"text", "hi"}, {"rate", "x"}},
        "invalid args `rate` for command `tts_speak`: invalid type: string \"x\", expected f32"},
   };

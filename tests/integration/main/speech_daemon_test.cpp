@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = shell::Json;
 
-
 bool wait_until(double seconds, const std::function<bool()>& ready) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!ready()) {
@@ -46,13 +45,12 @@ class SpeechDaemon : public ::testing::Test {
     socket_ = d / "run" / "speechd.sock";
     heard_ = d / "heard.txt";
     wav_ = d / "speech.wav";
-    std::ofstream(d / "conf" / "speechd.conf")
-        << "CommunicationMethod \"unix_socket\"\n"
-        << "SocketPath \"" << socket_.string() << "\"\n"
-        << "LogLevel 5\n"
-        << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n"
-        << "AddModule \"filewriter\" \"sd_generic\" \"filewriter.conf\"\n"
-        << "DefaultModule \"filewriter\"\nDefaultLanguage \"en\"\n";
+    std::ofstream(d / "conf" / "speechd.conf") << "CommunicationMethod \"unix_socket\"\n"
+                                               << "SocketPath \"" << socket_.string() << "\"\n"
+                                               << "LogLevel 5\n"
+                                               << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n"
+                                               << "AddModule \"filewriter\" \"sd_generic\" \"filewriter.conf\"\n"
+                                               << "DefaultModule \"filewriter\"\nDefaultLanguage \"en\"\n";
     // One record per synthesized message, then the audio itself, from espeak-ng into a file.
     std::ofstream(d / "conf" / "modules" / "filewriter.conf")
         << "GenericExecuteSynth \"printf '%s\\\\n' \\'$LANGUAGE|$DATA\\' >> " << heard_.string()
@@ -60,7 +58,8 @@ class SpeechDaemon : public ::testing::Test {
         << "GenericCmdDependency \"espeak-ng\"\n"
         << "GenericLanguage \"en\" \"en\" \"utf-8\"\nGenericLanguage \"fa\" \"fa\" \"utf-8\"\n"
         << "AddVoice \"en\" \"MALE1\" \"en\"\nAddVoice \"fa\" \"MALE1\" \"fa\"\n";
-    const auto env = test::environment_with({"HOME=" + (d / "home").string(), "XDG_RUNTIME_DIR=" + (d / "run").string()});
+    const auto env =
+        test::environment_with({"HOME=" + (d / "home").string(), "XDG_RUNTIME_DIR=" + (d / "run").string()});
     auto daemon = test::spawn_child({"/usr/bin/speech-dispatcher", "-s", "-t", "0", "-C", (d / "conf").string(), "-L",
                                      (d / "log").string(), "-S", socket_.string(), "-P", (d / "pid").string()},
                                     env);
@@ -87,7 +86,8 @@ TEST_F(SpeechDaemon, TextLanguageAndRateArriveAndAreSynthesized) {
   const Answer spoken = call("tts_speak", {{"text", text}, {"lang", "fa-IR"}, {"rate", 1.5}});
   EXPECT_TRUE(spoken.success) << spoken.text;
   ASSERT_TRUE(wait_until(20, [&] { return contains(test::read_file_text(heard_), "fa|" + text + "\n"); }))
-      << "heard: " << test::read_file_text(heard_) << "\n" << daemon_log();
+      << "heard: " << test::read_file_text(heard_) << "\n"
+      << daemon_log();
   const std::string log = daemon_log();
   EXPECT_TRUE(contains(log, "SET SELF RATE 50")) << log;
   EXPECT_TRUE(contains(log, "SET SELF LANGUAGE fa")) << log;

@@ -75,11 +75,11 @@ const char* const kPage = "<!doctype html><html><body>local page</body></html>";
 TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
   TestAssets assets;
   assets.add("/index.html", kPage);
-  auto context = test_context(
-      assets,
-      {{"echo", "fail", "later", "bytes", "twice", "nope", "answered-unhandled", "shell_app_name", "shell_app_version",
-        "shell_app_identifier", "shell_app_shell_version"}},
-      "io.kevra.test.invoke");
+  auto context =
+      test_context(assets,
+                   {{"echo", "fail", "later", "bytes", "twice", "nope", "answered-unhandled", "shell_app_name",
+                     "shell_app_version", "shell_app_identifier", "shell_app_shell_version"}},
+                   "io.kevra.test.invoke");
   context.package.name = "Kevra-test";
 
   struct Case {
@@ -88,9 +88,12 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
     json expected;
   };
   const std::vector<Case> cases = {
-      {"echo", "{a: [1, 'x'], b: null}",
+      {"echo",
+       "{a: [1, 'x'], b: null}",
        {{"ok", {{"args", {{"a", {1, "x"}}, {"b", nullptr}}}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
-      {"echo", "undefined", {{"ok", {{"args", json::object()}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
+      {"echo",
+       "undefined",
+       {{"ok", {{"args", json::object()}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
       {"echo", "7", {{"ok", {{"args", 7}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
       {"fail", "{}", {{"type", "string"}, {"error", kFailText}}},
       {"later", "{}", {{"ok", 42}}},
@@ -184,7 +187,8 @@ TEST(ShellInvoke, LoneSurrogatesArriveAsReplacementCharacters) {
       EXPECT_EQ(*answer, c.expected) << c.name_js;
     }
     // A speech text cut at 400 UTF-16 units by a page ends in a high surrogate; keys may hold one too.
-    auto answer = evaluate(*window, invoke_body("echo", R"({text: "ab\uD83D", "k\uDC00": "\uD83D\uDE00", raw: "\\uD800"})"));
+    auto answer =
+        evaluate(*window, invoke_body("echo", R"({text: "ab\uD83D", "k\uDC00": "\uD83D\uDE00", raw: "\\uD800"})"));
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ(*answer, json({{"ok", {{"text", "ab" + fffd}, {"k" + fffd, "\xF0\x9F\x98\x80"}, {"raw", "\\uD800"}}}}));
     // The same in a text large enough to take the fast reader's road.

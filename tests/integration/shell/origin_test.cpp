@@ -61,7 +61,8 @@ TlsRoute html_route(std::string path, std::string body, double delay_head = 0) {
   TlsRoute route;
   route.method = "GET";
   route.path = std::move(path);
-  route.replies.push_back(TlsReply{200, {{"Content-Type", "text/html; charset=utf-8"}}, std::move(body), delay_head, 0});
+  route.replies.push_back(
+      TlsReply{200, {{"Content-Type", "text/html; charset=utf-8"}}, std::move(body), delay_head, 0});
   return route;
 }
 
@@ -115,7 +116,8 @@ TEST_F(ShellOrigin, NavigationInFlightDoesNotMoveTheCommittedAddress) {
     ASSERT_TRUE(window->navigate(*url::parse(slow)).ok());
     ASSERT_TRUE(wait_until([&] { return webkit_uri(*window) == slow; }));
     ASSERT_TRUE(wait_until([&] {
-      for (const auto& r : server_->requests()) if (r.path == "/slow") return true;
+      for (const auto& r : server_->requests())
+        if (r.path == "/slow") return true;
       return false;
     }));
     EXPECT_EQ(window->current_url().value().href(), "kevra://localhost/index.html");
@@ -132,16 +134,19 @@ TEST_F(ShellOrigin, TlsFailureFailsTheLoad) {
     ASSERT_TRUE(window);
 
     auto failed = std::make_shared<std::atomic<bool>>(false);
-    ASSERT_TRUE(window->with_webview([failed](WebKitWebView* view) {
-      g_signal_connect_data(view, "load-failed-with-tls-errors",
-                            G_CALLBACK(+[](WebKitWebView*, char*, GTlsCertificate*, GTlsCertificateFlags, gpointer f) {
-                              (*static_cast<std::shared_ptr<std::atomic<bool>>*>(f))->store(true);
-                              return FALSE;
-                            }),
-                            new std::shared_ptr<std::atomic<bool>>(failed),
-                            +[](gpointer f, GClosure*) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(f); },
-                            G_CONNECT_DEFAULT);
-    }).ok());
+    ASSERT_TRUE(window
+                    ->with_webview([failed](WebKitWebView* view) {
+                      g_signal_connect_data(
+                          view, "load-failed-with-tls-errors",
+                          G_CALLBACK(+[](WebKitWebView*, char*, GTlsCertificate*, GTlsCertificateFlags, gpointer f) {
+                            (*static_cast<std::shared_ptr<std::atomic<bool>>*>(f))->store(true);
+                            return FALSE;
+                          }),
+                          new std::shared_ptr<std::atomic<bool>>(failed),
+                          +[](gpointer f, GClosure*) { delete static_cast<std::shared_ptr<std::atomic<bool>>*>(f); },
+                          G_CONNECT_DEFAULT);
+                    })
+                    .ok());
     // The certificate does not name this host.
     const std::string wrong = "https://mismatch.kevra-test.invalid:" + std::to_string(server_->port()) + "/panel";
     ASSERT_TRUE(window->navigate(*url::parse(wrong)).ok());

@@ -22,7 +22,8 @@ TEST(ShellPageApi, ObjectComesBeforeTheInitScriptAndThePageInTheTopFrameOnly) {
   auto context = test_context(assets, {}, "io.kevra.test.pageapi");
   run_app(std::move(context), nullptr, [&](shell::AppHandle& app) {
     auto config = local_window("main", "index.html");
-    config.main_frame_init_script = "window.initSaw = { api: typeof window.__KEVRA_SHELL__, runs: (window.initRuns || 0) + 1 };";
+    config.main_frame_init_script =
+        "window.initSaw = { api: typeof window.__KEVRA_SHELL__, runs: (window.initRuns || 0) + 1 };";
     auto window = app.build_window(config);
     ASSERT_TRUE(window.ok()) << window.error();
     ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/index.html"));

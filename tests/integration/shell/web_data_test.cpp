@@ -20,10 +20,10 @@ TEST(ShellWebData, SignInSurvivesARestart) {
   TlsRoute set;
   set.method = "GET";
   set.path = "/set";
-  set.replies.push_back(TlsReply{200,
-                                 {{"Content-Type", "text/html"},
-                                  {"Set-Cookie", "sid=abc123; Max-Age=3600; Path=/; Secure; HttpOnly"}},
-                                 "<!doctype html><script>localStorage.setItem('k', 'v');</script>"});
+  set.replies.push_back(
+      TlsReply{200,
+               {{"Content-Type", "text/html"}, {"Set-Cookie", "sid=abc123; Max-Age=3600; Path=/; Secure; HttpOnly"}},
+               "<!doctype html><script>localStorage.setItem('k', 'v');</script>"});
   TlsRoute get = set;
   get.path = "/get";
   get.replies = {TlsReply{200, {{"Content-Type", "text/html"}}, "<!doctype html><p>again</p>"}};

@@ -35,41 +35,42 @@ Size size_of(const shell::Window& window) {
 TEST(ShellWindow, LabelsAreUniqueWhileTheWindowLives) {
   std::vector<WindowEvent::Kind> events;
   std::mutex mu;
-  int code = run_app(shell::AppContext(test_context(one_page(), {}, "io.kevra.test.window")), nullptr,
-                     [&](shell::AppHandle& app) {
-    auto keep = app.build_window(local_window("keep"));
-    auto main = app.build_window(local_window("main"));
-    ASSERT_TRUE(keep.ok() && main.ok());
-    auto again = app.build_window(local_window("main"));
-    ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.error(), shell::label_taken_text("main"));
-    EXPECT_EQ(again.error(), "a window with the label `main` already exists");
+  int code = run_app(
+      shell::AppContext(test_context(one_page(), {}, "io.kevra.test.window")), nullptr, [&](shell::AppHandle& app) {
+        auto keep = app.build_window(local_window("keep"));
+        auto main = app.build_window(local_window("main"));
+        ASSERT_TRUE(keep.ok() && main.ok());
+        auto again = app.build_window(local_window("main"));
+        ASSERT_FALSE(again.ok());
+        EXPECT_EQ(again.error(), shell::label_taken_text("main"));
+        EXPECT_EQ(again.error(), "a window with the label `main` already exists");
 
-    ASSERT_TRUE(app.get_window("main").has_value());
-    EXPECT_EQ(app.get_window("main")->label(), "main");
-    EXPECT_FALSE(app.get_window("none").has_value());
+        ASSERT_TRUE(app.get_window("main").has_value());
+        EXPECT_EQ(app.get_window("main")->label(), "main");
+        EXPECT_FALSE(app.get_window("none").has_value());
 
-    ASSERT_TRUE(main->on_window_event([&](const shell::WindowEvent& e) {
-      std::lock_guard lock(mu);
-      events.push_back(e.kind);
-    }).ok());
-    ASSERT_TRUE(main->close().ok());
-    ASSERT_TRUE(wait_until([&] { return !app.get_window("main").has_value(); }));
-    {
-      std::lock_guard lock(mu);
-      ASSERT_FALSE(events.empty());
-      EXPECT_EQ(events.back(), WindowEvent::Kind::Destroyed);
-      EXPECT_NE(std::find(events.begin(), events.end(), WindowEvent::Kind::CloseRequested), events.end());
-    }
-    // The handle outlives its window; its operations fail with a text of their own.
-    EXPECT_EQ(main->show().error(), "the window is closed");
-    EXPECT_EQ(main->with_webview([](WebKitWebView*) {}).error(), "the window is closed");
-    EXPECT_FALSE(main->current_url().ok());
+        ASSERT_TRUE(main->on_window_event([&](const shell::WindowEvent& e) {
+                          std::lock_guard lock(mu);
+                          events.push_back(e.kind);
+                        })
+                        .ok());
+        ASSERT_TRUE(main->close().ok());
+        ASSERT_TRUE(wait_until([&] { return !app.get_window("main").has_value(); }));
+        {
+          std::lock_guard lock(mu);
+          ASSERT_FALSE(events.empty());
+          EXPECT_EQ(events.back(), WindowEvent::Kind::Destroyed);
+          EXPECT_NE(std::find(events.begin(), events.end(), WindowEvent::Kind::CloseRequested), events.end());
+        }
+        // The handle outlives its window; its operations fail with a text of their own.
+        EXPECT_EQ(main->show().error(), "the window is closed");
+        EXPECT_EQ(main->with_webview([](WebKitWebView*) {}).error(), "the window is closed");
+        EXPECT_FALSE(main->current_url().ok());
 
-    // The label is free again.
-    auto reopened = app.build_window(local_window("main"));
-    EXPECT_TRUE(reopened.ok());
-  });
+        // The label is free again.
+        auto reopened = app.build_window(local_window("main"));
+        EXPECT_TRUE(reopened.ok());
+      });
   EXPECT_EQ(code, kDriverReturned);  // "keep" stayed open
 }
 
@@ -84,9 +85,8 @@ TEST(ShellWindow, OperationsWorkFromAWorkerThread) {
     ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/index.html"));
 
     EXPECT_EQ(size_of(*window), Size(900, 700));
-    EXPECT_EQ(on_ui<bool>(*window, [](GtkWindow* w) {
-      return std::string(gtk_window_get_title(w)) == "Pane — تست";
-    }), true);
+    EXPECT_EQ(on_ui<bool>(*window, [](GtkWindow* w) { return std::string(gtk_window_get_title(w)) == "Pane — تست"; }),
+              true);
 
     ASSERT_TRUE(window->set_size({640, 480}).ok());
     EXPECT_TRUE(wait_until([&] { return size_of(*window) == Size(640, 480); }));
@@ -95,7 +95,8 @@ TEST(ShellWindow, OperationsWorkFromAWorkerThread) {
     EXPECT_TRUE(wait_until([&] {
       auto s = size_of(*window);
       return s.first == 480 && s.second == 360;
-    })) << size_of(*window).first << "x" << size_of(*window).second;
+    })) << size_of(*window).first
+        << "x" << size_of(*window).second;
     EXPECT_FALSE(window->set_size({0, 10}).ok());
 
     ASSERT_TRUE(window->set_decorations(false).ok());
@@ -104,13 +105,12 @@ TEST(ShellWindow, OperationsWorkFromAWorkerThread) {
     EXPECT_TRUE(on_ui<bool>(*window, [](GtkWindow* w) { return gtk_window_get_decorated(w) != FALSE; }));
 
     // Without a window manager these only ask; what is checked is that each is delivered.
-    for (auto* op : {+[](const shell::Window& w) { return w.maximize(); },
-                     +[](const shell::Window& w) { return w.unmaximize(); },
-                     +[](const shell::Window& w) { return w.set_fullscreen(true); },
-                     +[](const shell::Window& w) { return w.set_fullscreen(false); },
-                     +[](const shell::Window& w) { return w.set_focus(); },
-                     +[](const shell::Window& w) { return w.center(); },
-                     +[](const shell::Window& w) { return w.clear_all_browsing_data(); }}) {
+    for (auto* op :
+         {+[](const shell::Window& w) { return w.maximize(); }, +[](const shell::Window& w) { return w.unmaximize(); },
+          +[](const shell::Window& w) { return w.set_fullscreen(true); },
+          +[](const shell::Window& w) { return w.set_fullscreen(false); },
+          +[](const shell::Window& w) { return w.set_focus(); }, +[](const shell::Window& w) { return w.center(); },
+          +[](const shell::Window& w) { return w.clear_all_browsing_data(); }}) {
       Status status = op(*window);
       EXPECT_TRUE(status.ok()) << status.error();
     }
@@ -130,7 +130,9 @@ TEST(ShellWindow, HiddenWindowIsShownOnRequest) {
     ASSERT_TRUE(window.ok());
     // The page loads while hidden.
     ASSERT_TRUE(wait_loaded(*window, "kevra://localhost/index.html"));
-    auto visible = [&] { return on_ui<bool>(*window, [](GtkWindow* w) { return gtk_widget_get_visible(GTK_WIDGET(w)) != FALSE; }); };
+    auto visible = [&] {
+      return on_ui<bool>(*window, [](GtkWindow* w) { return gtk_widget_get_visible(GTK_WIDGET(w)) != FALSE; });
+    };
     EXPECT_FALSE(visible());
     ASSERT_TRUE(window->show().ok());
     EXPECT_TRUE(visible());
@@ -144,11 +146,13 @@ TEST(ShellWindow, FocusChangesAreWindowEvents) {
     ASSERT_TRUE(first.ok() && second.ok());
     std::mutex mu;
     std::vector<bool> seen;
-    ASSERT_TRUE(first->on_window_event([&](const shell::WindowEvent& e) {
-      if (e.kind != shell::WindowEvent::Kind::Focused) return;
-      std::lock_guard lock(mu);
-      seen.push_back(e.focused);
-    }).ok());
+    ASSERT_TRUE(first
+                    ->on_window_event([&](const shell::WindowEvent& e) {
+                      if (e.kind != shell::WindowEvent::Kind::Focused) return;
+                      std::lock_guard lock(mu);
+                      seen.push_back(e.focused);
+                    })
+                    .ok());
     ASSERT_TRUE(first->set_focus().ok());
     ASSERT_TRUE(wait_until([&] {
       std::lock_guard lock(mu);

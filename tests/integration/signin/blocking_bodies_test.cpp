@@ -110,7 +110,10 @@ BodyRun run(const std::function<SigninOutcome()>& body) {
   const SigninOutcome outcome = body();
   BodyRun out;
   out.log = ::testing::internal::GetCapturedStderr();
-  if (outcome) out.value = *outcome; else out.word = outcome.error().word();
+  if (outcome)
+    out.value = *outcome;
+  else
+    out.word = outcome.error().word();
   return out;
 }
 
@@ -175,16 +178,26 @@ TEST_F(BlockingBodies, EveryFailureAnswersItsWordLogsItAndLeavesTheRecord) {
       {"session 403", true, {kGoodTicket, session_route(answer(403))}, "refused"},
       {"session 503", true, {kGoodTicket, session_route(answer(503))}, "unavailable"},
       {"session not JSON", true, {kGoodTicket, session_route(ok("{\"user\":"))}, "bad-reply"},
-      {"session without refreshToken", true,
-       {kGoodTicket, session_route(ok(R"({"user":{"id":"user-1"},"token":"t"})"))}, "bad-reply"},
-      {"user id of 65", true, {kGoodTicket, session_route(ok(session_body(id65, "fresh-refresh-token-0123")))},
+      {"session without refreshToken",
+       true,
+       {kGoodTicket, session_route(ok(R"({"user":{"id":"user-1"},"token":"t"})"))},
+       "bad-reply"},
+      {"user id of 65",
+       true,
+       {kGoodTicket, session_route(ok(session_body(id65, "fresh-refresh-token-0123")))},
        "no-vault"},
-      {"user id with a dot", true, {kGoodTicket, session_route(ok(session_body("user.1", "fresh-refresh-token-0123")))},
+      {"user id with a dot",
+       true,
+       {kGoodTicket, session_route(ok(session_body("user.1", "fresh-refresh-token-0123")))},
        "no-vault"},
-      {"refresh token of 15", true, {kGoodTicket, session_route(ok(session_body("user-1", "refresh-token-1")))},
+      {"refresh token of 15",
+       true,
+       {kGoodTicket, session_route(ok(session_body("user-1", "refresh-token-1")))},
        "no-vault"},
-      {"refresh token with a space", true,
-       {kGoodTicket, session_route(ok(session_body("user-1", "fresh refresh token 0123")))}, "no-vault"},
+      {"refresh token with a space",
+       true,
+       {kGoodTicket, session_route(ok(session_body("user-1", "fresh refresh token 0123")))},
+       "no-vault"},
       {"adopt 403", false, {session_route(answer(403))}, "refused"},
       {"adopt 500", false, {session_route(answer(500))}, "unavailable"},
       {"adopt not JSON", false, {session_route(ok("not json"))}, "bad-reply"},
@@ -194,7 +207,8 @@ TEST_F(BlockingBodies, EveryFailureAnswersItsWordLogsItAndLeavesTheRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     serve(c.routes);
-    const BodyRun r = run([&] { return c.mint ? mint_blocking(vault_, "page-access") : adopt_blocking(vault_, kTicket); });
+    const BodyRun r =
+        run([&] { return c.mint ? mint_blocking(vault_, "page-access") : adopt_blocking(vault_, kTicket); });
     EXPECT_EQ(r.word, c.word);
     EXPECT_EQ(r.log, std::string("[kevra-signin] ") + (c.mint ? "mint: " : "adopt: ") + c.word + "\n");
     EXPECT_EQ(stored(), kEarlier);

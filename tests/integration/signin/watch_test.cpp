@@ -2,12 +2,12 @@
 // shell: which stamps count, where the window goes, and that the watcher ends with the main window.
 #include <gtest/gtest.h>
 
+#include <webkit2/webkit2.h>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <webkit2/webkit2.h>
 #include <thread>
 
 #include "kevra/build_config.h"
@@ -18,8 +18,8 @@
 #include "src/signin/signout_watch.h"
 #include "tests/support/shell_harness/private_trust.h"
 #include "tests/support/shell_harness/shell_harness.h"
-#include "tests/support/tls_server/tls_server.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
+#include "tests/support/tls_server/tls_server.h"
 
 namespace kevra::signin {
 namespace {
@@ -100,8 +100,9 @@ TEST_F(SigninWatch, TheFocusHandlerChecksOnFocusGainedOnly) {
     write_stamp("400");
     const WatchEnvironment watch{*main, start_};
     using Kind = shell::WindowEvent::Kind;
-    for (const shell::WindowEvent event : {shell::WindowEvent{Kind::Focused, false}, shell::WindowEvent{Kind::Resized, true},
-                                           shell::WindowEvent{Kind::Moved, false}}) {
+    for (const shell::WindowEvent event :
+         {shell::WindowEvent{Kind::Focused, false}, shell::WindowEvent{Kind::Resized, true},
+          shell::WindowEvent{Kind::Moved, false}}) {
       on_main_window_event(watch, event);
     }
     EXPECT_EQ(last_seen_signed_out_at().load(), 0);
@@ -119,7 +120,8 @@ TEST_F(SigninWatch, TheStartAddressIsRequestedWithoutTheCookiesOfBefore) {
   set.method = "GET";
   set.path = "/set";
   set.replies.push_back(test::TlsReply{
-      200, {{"Content-Type", "text/html"}, {"Set-Cookie", "sid=abc123; Max-Age=3600; Path=/; Secure; HttpOnly"}},
+      200,
+      {{"Content-Type", "text/html"}, {"Set-Cookie", "sid=abc123; Max-Age=3600; Path=/; Secure; HttpOnly"}},
       "<!doctype html><p>signed in</p>"});
   test::TlsRoute start = set;
   start.path = "/start";

@@ -106,8 +106,8 @@ Result<pid_t, std::string> start_window_manager(const std::string& display, cons
 Result<std::unique_ptr<TestDisplay>, std::string> TestDisplay::start(Options options) {
   std::unique_ptr<TestDisplay> out(new TestDisplay());
   // -displayfd: Xvfb takes the first free display number and writes it to fd 3.
-  auto xvfb = start_and_read({"Xvfb", "-displayfd", "3", "-screen", "0", options.screen, "-nolisten", "tcp",
-                              "-noreset"});
+  auto xvfb =
+      start_and_read({"Xvfb", "-displayfd", "3", "-screen", "0", options.screen, "-nolisten", "tcp", "-noreset"});
   if (!xvfb) return Err(xvfb.error());
   out->xvfb_pid_ = xvfb->first;
   out->display_ = ":" + xvfb->second;

@@ -18,7 +18,7 @@ namespace kevra::test {
 class TestDisplay {
  public:
   struct Options {
-    bool session_bus = true;       // without one, GLib may autolaunch a bus that outlives the test
+    bool session_bus = true;  // without one, GLib may autolaunch a bus that outlives the test
     std::string screen = "1280x1024x24";
     // Openbox, which honours the window states and size hints that a bare Xvfb ignores (maximized,
     // minimum size); it decorates windows with a title bar and has no panels, so the work area is the

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -32,8 +32,7 @@ namespace {
 fs::path g_work_dir;
 
 // Starts `argv` as a child with its output in `log`; `setup` runs in the child before exec.
-pid_t spawn_logged(const std::vector<std::string>& argv, const fs::path& log,
-                  const std::function<void()>& setup = {}) {
+pid_t spawn_logged(const std::vector<std::string>& argv, const fs::path& log, const std::function<void()>& setup = {}) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -93,8 +92,8 @@ Result<const Pki*, std::string> pki() {
   const fs::path dir = g_work_dir / "pki";
   fs::create_directories(dir);
   const std::string domain = build_config::kServiceDomain;
-  const std::vector<std::string> names = {build_config::kAppHost, build_config::kSiblingHost, domain, "*." + domain,
-                                          foreign_host(), lookalike_host()};
+  const std::vector<std::string> names = {
+      build_config::kAppHost, build_config::kSiblingHost, domain, "*." + domain, foreign_host(), lookalike_host()};
   auto trusted = make_test_authority(dir, "kevra-test-ca", names);
   if (!trusted) return Err(trusted.error());
   auto untrusted = make_test_authority(dir, "kevra-untrusted-ca", names);
@@ -112,9 +111,13 @@ Result<std::unique_ptr<FakeService>, std::string> FakeService::start(const nlohm
   service->routes_file_ = g_work_dir / (name + "-routes.json");
   if (Status written = service->set_routes(routes); !written) return Err(written.error());
   service->log_ = g_work_dir / (name + "-requests.jsonl");
-  std::vector<std::string> argv = {"python3", KEVRA_TLS_SERVER_SCRIPT, "--cert", certificates.cert_file,
-                                   "--key", certificates.key_file, "--routes", service->routes_file_.string(),
-                                   "--log", service->log_.string(), "--host", "127.0.0.1", "--port", "443"};
+  std::vector<std::string> argv = {"python3",  KEVRA_TLS_SERVER_SCRIPT,
+                                   "--cert",   certificates.cert_file,
+                                   "--key",    certificates.key_file,
+                                   "--routes", service->routes_file_.string(),
+                                   "--log",    service->log_.string(),
+                                   "--host",   "127.0.0.1",
+                                   "--port",   "443"};
   if (plain_http) argv.insert(argv.end(), {"--plain-port", "80"});
   service->pid_ = spawn_logged(argv, g_work_dir / (name + ".log"));
   // The server prints its port as its first line once it listens.

@@ -24,9 +24,7 @@ Result<std::unique_ptr<SigninWorld>, std::string> SigninWorld::start() {
   return world;
 }
 
-std::filesystem::path SigninWorld::new_vault(const std::string& name) const {
-  return work_dir() / ("vault-" + name);
-}
+std::filesystem::path SigninWorld::new_vault(const std::string& name) const { return work_dir() / ("vault-" + name); }
 
 std::vector<std::string> SigninWorld::shell_environment(const std::filesystem::path& vault) const {
   return {"DBUS_SESSION_BUS_ADDRESS=" + keyring_->bus_address(), "KEVRA_SIGNIN_DIR=" + vault.string(),

@@ -48,16 +48,16 @@ Result<os::GVariantPtr> call(GDBusConnection* bus, const char* path, const char*
                              GVariant* args, const char* reply_type) {
   GError* raw_error = nullptr;
   os::GVariantPtr reply(g_dbus_connection_call_sync(bus, kSecretsName, path, interface, method, args,
-                                                    G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                    2000, nullptr, &raw_error));
+                                                    G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000,
+                                                    nullptr, &raw_error));
   os::GErrorPtr error(raw_error);
   if (!reply) return Err(std::string(error->message));
   return reply;
 }
 
 Result<std::string> default_collection(GDBusConnection* bus) {
-  auto reply = call(bus, kSecretsPath, "org.freedesktop.Secret.Service", "ReadAlias",
-                    g_variant_new("(s)", "default"), "(o)");
+  auto reply =
+      call(bus, kSecretsPath, "org.freedesktop.Secret.Service", "ReadAlias", g_variant_new("(s)", "default"), "(o)");
   if (!reply) return Err(std::move(reply.error()));
   const gchar* path = nullptr;
   g_variant_get(reply->get(), "(&o)", &path);
@@ -129,9 +129,10 @@ Status KeyringSession::start_bus() {
   const int log_fd = open((root_ / "bus.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   // The daemon writes its address to a descriptor that must survive exec: give it a fixed number.
   const int print_fd = 9;
-  auto pid = spawn_child({find_program("dbus-daemon"), "--config-file=" + config.string(), "--nofork",
-                          "--nopidfile", "--nosyslog", "--print-address=" + std::to_string(print_fd)},
-                         environment_with({}), {.out = log_fd, .err = log_fd, .extra = address_pipe[1], .extra_number = print_fd});
+  auto pid = spawn_child({find_program("dbus-daemon"), "--config-file=" + config.string(), "--nofork", "--nopidfile",
+                          "--nosyslog", "--print-address=" + std::to_string(print_fd)},
+                         environment_with({}),
+                         {.out = log_fd, .err = log_fd, .extra = address_pipe[1], .extra_number = print_fd});
   close(address_pipe[1]);
   close(log_fd);
   if (!pid) {
@@ -199,8 +200,8 @@ Status KeyringSession::lock_default_collection() const {
   GVariantBuilder objects;
   g_variant_builder_init(&objects, G_VARIANT_TYPE("ao"));
   g_variant_builder_add(&objects, "o", path->c_str());
-  auto reply = call(bus->get(), kSecretsPath, "org.freedesktop.Secret.Service", "Lock",
-                    g_variant_new("(ao)", &objects), "(aoo)");
+  auto reply = call(bus->get(), kSecretsPath, "org.freedesktop.Secret.Service", "Lock", g_variant_new("(ao)", &objects),
+                    "(aoo)");
   if (!reply) return Err(reply.error());
   return ok_status();
 }

@@ -34,19 +34,18 @@ Status enter_private_namespaces(PrivateNamespaceOptions options) {
   if (::unshare(CLONE_NEWNS | (options.network ? CLONE_NEWNET : 0)) != 0) return Err(errno_text("unshare"));
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Err(errno_text("make / private"));
   if (!options.network) return {};
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"link", "set", "lo", "up"},
-           {"link", "add", "v0", "type", "veth", "peer", "name", "v1"},
-           {"addr", "add", "192.0.2.1/24", "dev", "v0"},
-           {"link", "set", "v0", "up"},
-           {"link", "set", "v1", "up"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"link", "set", "lo", "up"},
+                                             {"link", "add", "v0", "type", "veth", "peer", "name", "v1"},
+                                             {"addr", "add", "192.0.2.1/24", "dev", "v0"},
+                                             {"link", "set", "v0", "up"},
+                                             {"link", "set", "v1", "up"}}) {
     if (Status done = run_ip(args); !done) return done;
   }
   return {};
 }
 
-Status bind_text_over(const std::filesystem::path& holder, std::string_view text,
-                      const std::filesystem::path& target) {
+Status bind_text_over(const std::filesystem::path& holder, std::string_view text, const std::filesystem::path& target) {
   {
     std::ofstream out(holder, std::ios::binary | std::ios::trunc);
     out << text;

@@ -29,8 +29,7 @@ Status enter_private_namespaces(PrivateNamespaceOptions options);
 
 // Writes `text` to `holder` and binds `holder` over `target`. Rewriting `holder` in place later (the
 // same file, not a new one renamed over it) changes what `target` reads.
-Status bind_text_over(const std::filesystem::path& holder, std::string_view text,
-                      const std::filesystem::path& target);
+Status bind_text_over(const std::filesystem::path& holder, std::string_view text, const std::filesystem::path& target);
 
 // The system CA bundle with the PEM file `ca_file` added, bound over the bundle through `holder`: the
 // system's TLS clients (GnuTLS through glib-networking, libcurl) then trust that CA.

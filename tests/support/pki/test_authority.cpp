@@ -54,25 +54,26 @@ Result<TestAuthority, std::string> make_test_authority(const std::string& dir, c
                                   "\n[server_ext]\nbasicConstraints = critical,CA:FALSE\n"
                                   "keyUsage = critical,digitalSignature\nextendedKeyUsage = serverAuth\n"
                                   "subjectKeyIdentifier = hash\nauthorityKeyIdentifier = keyid\n"
-                                  "subjectAltName = " + subject_alt_names(names) + "\n");
+                                  "subjectAltName = " +
+                                  subject_alt_names(names) + "\n");
   if (!written) return Err("cannot write the openssl configuration in " + dir);
 
   TestAuthority out{base + "-ca.pem", base + "-server.pem", base + "-server.key"};
   const std::string ca_key = base + "-ca.key";
   const std::string csr = base + "-server.csr";
   const std::vector<std::string> ec_key = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-  std::vector<std::string> ca = {kOpenssl, "req", "-x509", "-config", ca_conf, "-extensions", "ca_ext",
-                                 "-days", "3", "-keyout", ca_key, "-out", out.ca_file};
+  std::vector<std::string> ca = {kOpenssl, "req", "-x509",   "-config", ca_conf, "-extensions", "ca_ext",
+                                 "-days",  "3",   "-keyout", ca_key,    "-out",  out.ca_file};
   ca.insert(ca.end(), ec_key.begin(), ec_key.end());
-  std::vector<std::string> request = {kOpenssl, "req", "-new", "-config", server_conf,
+  std::vector<std::string> request = {kOpenssl,  "req",        "-new", "-config", server_conf,
                                       "-keyout", out.key_file, "-out", csr};
   request.insert(request.end(), ec_key.begin(), ec_key.end());
   // A serial of its own for each certificate, so no serial file is left in the folder.
   const std::string serial = std::to_string(std::random_device{}() | 1U);
-  const std::vector<std::string> sign = {kOpenssl, "x509", "-req", "-in", csr, "-CA", out.ca_file,
-                                         "-CAkey", ca_key, "-set_serial", serial, "-days", "2",
-                                         "-extfile", server_conf, "-extensions", "server_ext",
-                                         "-out", out.cert_file};
+  const std::vector<std::string> sign = {kOpenssl,      "x509",       "-req",   "-in",        csr,
+                                         "-CA",         out.ca_file,  "-CAkey", ca_key,       "-set_serial",
+                                         serial,        "-days",      "2",      "-extfile",   server_conf,
+                                         "-extensions", "server_ext", "-out",   out.cert_file};
   for (const std::vector<std::string>& step : {ca, request, sign}) {
     if (Status done = run(step); !done) return Err(done.error());
   }

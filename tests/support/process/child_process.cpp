@@ -47,8 +47,7 @@ Result<ChildRun> run_child(const std::vector<std::string>& argv, const std::vect
   os::GBytesPtr stdin_bytes(g_bytes_new(input.data(), input.size()));
   GBytes* out = nullptr;
   GBytes* err = nullptr;
-  const gboolean talked =
-      g_subprocess_communicate(child.get(), stdin_bytes.get(), nullptr, &out, &err, &raw_error);
+  const gboolean talked = g_subprocess_communicate(child.get(), stdin_bytes.get(), nullptr, &out, &err, &raw_error);
   os::GErrorPtr error(raw_error);
   ChildRun run;
   os::GBytesPtr out_bytes(out);

@@ -152,8 +152,7 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds tim
   return done();
 }
 
-bool wait_loaded(const shell::Window& window, const std::string& address_prefix,
-                 std::chrono::milliseconds timeout) {
+bool wait_loaded(const shell::Window& window, const std::string& address_prefix, std::chrono::milliseconds timeout) {
   return wait_until(
       [&] {
         auto state = evaluate(window, "return [location.href, document.readyState];", 2s);

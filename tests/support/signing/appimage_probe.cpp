@@ -1,8 +1,8 @@
 // Stands for an AppImage in tests: records that it ran by writing "ran\n" to "<its own path>.ran".
 #include <fcntl.h>
 #include <string.h>
-#include <climits>
 #include <unistd.h>
+#include <climits>
 
 int main(void) {
   char path[PATH_MAX + 8];

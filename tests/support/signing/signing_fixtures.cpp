@@ -74,8 +74,8 @@ Result<std::unique_ptr<TestKey>> TestKey::make(const fs::path& home, TestKeyOpti
   const std::string expiry = options.state == TestKeyState::Expired ? "1y" : "never";
   const std::vector<std::string> batch = {"--batch", "--pinentry-mode", "loopback", "--passphrase", ""};
   auto args = batch;
-  args.insert(args.end(), {"--quick-gen-key", options.user_id, "ed25519",
-                           options.signing_subkey ? "cert" : "sign", expiry});
+  args.insert(args.end(),
+              {"--quick-gen-key", options.user_id, "ed25519", options.signing_subkey ? "cert" : "sign", expiry});
   if (auto made = key->gpg(args); !made) return Err(made.error());
 
   auto listing = key->gpg({"--batch", "--with-colons", "--list-secret-keys"});
@@ -111,8 +111,8 @@ Result<std::string> TestKey::gpg(const std::vector<std::string>& args, const std
 Result<std::string> TestKey::public_key() const { return gpg({"--batch", "--export", fingerprint_}); }
 
 Result<std::string> TestKey::sign_detached(std::string_view data, bool armored, bool text_mode) const {
-  std::vector<std::string> args = {"--batch", "--pinentry-mode", "loopback", "--passphrase", "",
-                                   "--local-user", fingerprint_, "--detach-sign"};
+  std::vector<std::string> args = {"--batch", "--pinentry-mode", "loopback",   "--passphrase",
+                                   "",        "--local-user",    fingerprint_, "--detach-sign"};
   if (armored) args.push_back("--armor");
   if (text_mode) args.push_back("--textmode");
   return gpg(args, std::string(data));
@@ -183,10 +183,10 @@ Result<fs::path> build_appimage(const fs::path& file) {
   const fs::path key_zeros = dir / ".sig_key.zeros";
   if (Status done = write_file(sig_zeros, std::string(kSignatureSectionSize, '\0')); !done) return Err(done.error());
   if (Status done = write_file(key_zeros, std::string(kKeySectionSize, '\0')); !done) return Err(done.error());
-  auto copied = run_tool({"/usr/bin/objcopy", "--add-section", ".sha256_sig=" + sig_zeros.string(),
-                          "--set-section-flags", ".sha256_sig=noload,readonly", "--add-section",
-                          ".sig_key=" + key_zeros.string(), "--set-section-flags", ".sig_key=noload,readonly",
-                          KEVRA_TEST_APPIMAGE_PROBE, file.string()});
+  auto copied =
+      run_tool({"/usr/bin/objcopy", "--add-section", ".sha256_sig=" + sig_zeros.string(), "--set-section-flags",
+                ".sha256_sig=noload,readonly", "--add-section", ".sig_key=" + key_zeros.string(), "--set-section-flags",
+                ".sig_key=noload,readonly", KEVRA_TEST_APPIMAGE_PROBE, file.string()});
   std::error_code ignored;
   fs::remove(sig_zeros, ignored);
   fs::remove(key_zeros, ignored);
@@ -220,8 +220,8 @@ Status sign_appimage(const fs::path& file, const TestKey& signer, const TestKey*
   const std::string digest = sum->substr(0, 64);
   auto signature = signer.sign_detached(digest, true, text_mode);
   if (!signature) return Err(signature.error());
-  auto key = (embedded ? embedded : &signer)->gpg({"--batch", "--armor", "--export",
-                                                   (embedded ? embedded : &signer)->fingerprint()});
+  auto key = (embedded ? embedded : &signer)
+                 ->gpg({"--batch", "--armor", "--export", (embedded ? embedded : &signer)->fingerprint()});
   if (!key) return Err(key.error());
   if (signature->size() >= sig_place->size || key->size() >= key_place->size) {
     return Err(std::string("signature or key does not fit its section"));
@@ -264,8 +264,7 @@ Result<fs::path> bind_trusted_keyring_folder(const fs::path& dir, const fs::path
   return dir / target.filename();
 }
 
-Result<std::vector<std::string>> write_debsig_policy(const fs::path& dir, const TestKey& key,
-                                                     const fs::path& keyring) {
+Result<std::vector<std::string>> write_debsig_policy(const fs::path& dir, const TestKey& key, const fs::path& keyring) {
   const std::string& id = key.signing_key_id();
   const fs::path policies = dir / "policies";
   const fs::path keyrings = dir / "keyrings";
@@ -278,9 +277,15 @@ Result<std::vector<std::string>> write_debsig_policy(const fs::path& dir, const 
       "<?xml version=\"1.0\"?>\n"
       "<!DOCTYPE Policy SYSTEM \"https://www.debian.org/debsig/1.0/policy.dtd\">\n"
       "<Policy xmlns=\"https://www.debian.org/debsig/1.0/\">\n"
-      "  <Origin Name=\"Kevra tests\" id=\"" + id + "\" Description=\"Kevra test key\"/>\n"
-      "  <Selection>" + rule + "</Selection>\n"
-      "  <Verification MinOptional=\"0\">" + rule + "</Verification>\n"
+      "  <Origin Name=\"Kevra tests\" id=\"" +
+      id +
+      "\" Description=\"Kevra test key\"/>\n"
+      "  <Selection>" +
+      rule +
+      "</Selection>\n"
+      "  <Verification MinOptional=\"0\">" +
+      rule +
+      "</Verification>\n"
       "</Policy>\n";
   if (Status done = write_file(policies / id / "kevra.pol", policy); !done) return Err(done.error());
   fs::copy_file(keyring, keyrings / id / "trusted.gpg", fs::copy_options::overwrite_existing, ec);

@@ -132,7 +132,6 @@ Result<fs::path> bind_trusted_keyring_folder(const fs::path& dir, const fs::path
 // A debsig-verify policy tree for `key` under `dir` ("policies/<key id>/kevra.pol" and
 // "keyrings/<key id>/trusted.gpg", holding the keyring `keyring`); gives the arguments that point
 // debsig-verify at it: "--policies-dir", ..., "--keyrings-dir", ....
-Result<std::vector<std::string>> write_debsig_policy(const fs::path& dir, const TestKey& key,
-                                                     const fs::path& keyring);
+Result<std::vector<std::string>> write_debsig_policy(const fs::path& dir, const TestKey& key, const fs::path& keyring);
 
 }  // namespace kevra::test

@@ -42,9 +42,9 @@ struct PkiHolder {
   PkiHolder() {
     if (dir.path().empty()) return;
     const std::string domain = build_config::kServiceDomain;
-    pki = make_test_authority(dir.path().string(), "kevra-test-ca",
-                              {build_config::kAppHost, build_config::kSiblingHost, "*." + domain, "localhost",
-                               "127.0.0.1"});
+    pki = make_test_authority(
+        dir.path().string(), "kevra-test-ca",
+        {build_config::kAppHost, build_config::kSiblingHost, "*." + domain, "localhost", "127.0.0.1"});
   }
 
   ScopedTempDir dir{"kevra-test-pki"};
@@ -125,10 +125,10 @@ Result<std::unique_ptr<TlsServer>, std::string> TlsServer::start(const std::vect
   server->log_file_ = (server->dir_.path() / "requests.jsonl").string();
   if (Status written = server->set_routes(routes); !written) return Err(written.error());
 
-  auto child = start_child({kPython, KEVRA_TLS_SERVER_SCRIPT, "--cert", (*pki)->cert_file, "--key",
-                            (*pki)->key_file, "--routes", server->routes_file_, "--log", server->log_file_,
-                            "--port", std::to_string(port)},
-                           environment_with({}));
+  auto child =
+      start_child({kPython, KEVRA_TLS_SERVER_SCRIPT, "--cert", (*pki)->cert_file, "--key", (*pki)->key_file, "--routes",
+                   server->routes_file_, "--log", server->log_file_, "--port", std::to_string(port)},
+                  environment_with({}));
   if (!child) return Err(child.error());
   server->child_ = *child;
   // The script's first line is its port, written once it listens; it ends without one on failure.

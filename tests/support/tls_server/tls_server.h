@@ -38,8 +38,8 @@ struct TlsReply {
 };
 
 struct TlsRoute {
-  std::string method = "POST";  // "*" for any
-  std::string path;             // compared without the query
+  std::string method = "POST";    // "*" for any
+  std::string path;               // compared without the query
   std::vector<TlsReply> replies;  // given in turn; the last one repeats
 
   static TlsRoute reply(std::string path, int status, std::string body = {});
@@ -47,7 +47,7 @@ struct TlsRoute {
 
 struct RecordedRequest {
   std::string method;
-  std::string path;  // with the query
+  std::string path;    // with the query
   HeaderList headers;  // as received, each character one byte
   std::string body;    // the exact bytes
 
@@ -62,8 +62,7 @@ Result<const TestPki*, std::string> test_pki();
 class TlsServer {
  public:
   // Listens on 127.0.0.1 at `port`; 0 picks a free one (443 suits a network namespace of the test's own).
-  static Result<std::unique_ptr<TlsServer>, std::string> start(const std::vector<TlsRoute>& routes = {},
-                                                               int port = 0);
+  static Result<std::unique_ptr<TlsServer>, std::string> start(const std::vector<TlsRoute>& routes = {}, int port = 0);
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;
   ~TlsServer();

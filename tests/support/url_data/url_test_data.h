@@ -43,8 +43,8 @@ inline std::string replace_lone_surrogates(const std::string& text) {
     unsigned next = 0;
     const bool high = unit >= 0xD800 && unit <= 0xDBFF;
     const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (high && i + 12 <= text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
-        hex4(i + 8, &next) && next >= 0xDC00 && next <= 0xDFFF) {
+    if (high && i + 12 <= text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' && hex4(i + 8, &next) &&
+        next >= 0xDC00 && next <= 0xDFFF) {
       out.append(text, i, 12);  // a proper pair
       i += 11;
     } else if (high || low) {

@@ -64,8 +64,8 @@ TEST(AppContext, BundleIconsAreTheFiveDesktopIconsAtTheirSizes) {
     const char* name;
     std::uint32_t size;  // 0: the icon file
   };
-  const Icon icons[] = {{"32x32.png", 32}, {"128x128.png", 128}, {"128x128@2x.png", 256},
-                        {"icon.png", 512}, {"icon.ico", 0}};
+  const Icon icons[] = {
+      {"32x32.png", 32}, {"128x128.png", 128}, {"128x128@2x.png", 256}, {"icon.png", 512}, {"icon.ico", 0}};
   ASSERT_EQ(context.settings.bundle_icons.size(), std::size(icons));
   for (std::size_t i = 0; i < std::size(icons); ++i) {
     const std::string& path = context.settings.bundle_icons[i];

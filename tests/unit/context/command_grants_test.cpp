@@ -71,8 +71,7 @@ TEST_F(CommandAuthority, EveryKeyHoldsTheFourGrantsInOrder) {
       EXPECT_EQ(list[i].context.remote->pattern->source(), origins[i - 1]);
     }
     for (const CommandGrant& grant : list) {
-      EXPECT_EQ(glob_sources(grant.window_globs),
-                (std::vector<std::string>{"main", "kevra-battle-*", "private-*"}));
+      EXPECT_EQ(glob_sources(grant.window_globs), (std::vector<std::string>{"main", "kevra-battle-*", "private-*"}));
       EXPECT_TRUE(grant.webview_globs.empty());
       EXPECT_FALSE(grant.scope_id.has_value());
     }
@@ -108,14 +107,14 @@ TEST_F(CommandAuthority, KeysAreTheAppCommandsAndTheDefaultSets) {
   }
   EXPECT_EQ(app_keys, 20u);
   EXPECT_EQ(keys_per_group, (std::map<std::string, std::size_t>{{"shell-app", 8},
-                                                                 {"shell-event", 4},
-                                                                 {"shell-image", 5},
-                                                                 {"shell-menu", 22},
-                                                                 {"shell-path", 8},
-                                                                 {"shell-resource", 1},
-                                                                 {"shell-tray", 12},
-                                                                 {"shell-webview", 4},
-                                                                 {"shell-window", 28}}));
+                                                                {"shell-event", 4},
+                                                                {"shell-image", 5},
+                                                                {"shell-menu", 22},
+                                                                {"shell-path", 8},
+                                                                {"shell-resource", 1},
+                                                                {"shell-tray", 12},
+                                                                {"shell-webview", 4},
+                                                                {"shell-window", 28}}));
   // 163 built-in commands, each named once across the groups.
   std::set<std::string> builtin;
   for (const auto& group : builtin_groups()) {
@@ -126,8 +125,7 @@ TEST_F(CommandAuthority, KeysAreTheAppCommandsAndTheDefaultSets) {
 
 TEST(ResolveCapability, RefusesReferencesThatNameNothing) {
   const auto manifests = build_permission_manifests();
-  const char* const broken[] = {"shell", "nowhere/default", "application/allow-nothing",
-                                "application/default"};
+  const char* const broken[] = {"shell", "nowhere/default", "application/allow-nothing", "application/default"};
   for (const char* reference : broken) {
     Capability capability = panel_capability();
     capability.permissions = {reference};

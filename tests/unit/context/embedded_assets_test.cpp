@@ -42,11 +42,8 @@ TEST(EmbeddedAssets, DecompressesLargePagesAndRefusesBrokenStreams) {
   const std::string cut = large_br.substr(0, large_br.size() / 2);
   const std::string trailing = tiny_br + "junk";
 
-  const EmbeddedAssetTable table({{"/large", large_br},
-                                  {"/tiny", tiny_br},
-                                  {"/corrupt", corrupt},
-                                  {"/cut", cut},
-                                  {"/trailing", trailing}});
+  const EmbeddedAssetTable table(
+      {{"/large", large_br}, {"/tiny", tiny_br}, {"/corrupt", corrupt}, {"/cut", cut}, {"/trailing", trailing}});
   EXPECT_EQ(table.get("/large"), large);  // many times the first output buffer
   EXPECT_EQ(table.get("/tiny"), "x");
   EXPECT_FALSE(table.get("/corrupt"));

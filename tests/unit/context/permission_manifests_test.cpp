@@ -19,10 +19,9 @@ class PermissionManifests : public ::testing::Test {
 TEST_F(PermissionManifests, ElevenManifestsUnderOurKeys) {
   std::vector<std::string> keys;
   for (const auto& [key, manifest] : manifests) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"application", "shell", "shell-app", "shell-event",
-                                            "shell-image", "shell-menu", "shell-path",
-                                            "shell-resource", "shell-tray", "shell-webview",
-                                            "shell-window"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"application", "shell", "shell-app", "shell-event", "shell-image", "shell-menu",
+                                      "shell-path", "shell-resource", "shell-tray", "shell-webview", "shell-window"}));
 }
 
 TEST_F(PermissionManifests, ApplicationManifestAllowsAndDeniesEachCommand) {
@@ -30,12 +29,26 @@ TEST_F(PermissionManifests, ApplicationManifestAllowsAndDeniesEachCommand) {
   EXPECT_FALSE(app.default_set.has_value());
   EXPECT_TRUE(app.permission_sets.empty());
   ASSERT_EQ(app.permissions.size(), 40u);
-  const std::vector<std::string> commands = {
-      "kevra_app_ready",    "kevra_gate_open",     "kevra_gate_show",          "kevra_open_app_window",
-      "kevra_open_window",  "kevra_signin_forget", "kevra_signin_forget_here", "kevra_signin_mint",
-      "kevra_signin_share", "kevra_signin_state",  "kevra_update_begin",       "kevra_update_chunk",
-      "kevra_update_install", "kevra_window_ctl",  "tts_available",            "tts_speak",
-      "tts_stop",           "velk_devtools",       "velk_private_window",      "velk_set_options"};
+  const std::vector<std::string> commands = {"kevra_app_ready",
+                                             "kevra_gate_open",
+                                             "kevra_gate_show",
+                                             "kevra_open_app_window",
+                                             "kevra_open_window",
+                                             "kevra_signin_forget",
+                                             "kevra_signin_forget_here",
+                                             "kevra_signin_mint",
+                                             "kevra_signin_share",
+                                             "kevra_signin_state",
+                                             "kevra_update_begin",
+                                             "kevra_update_chunk",
+                                             "kevra_update_install",
+                                             "kevra_window_ctl",
+                                             "tts_available",
+                                             "tts_speak",
+                                             "tts_stop",
+                                             "velk_devtools",
+                                             "velk_private_window",
+                                             "velk_set_options"};
   for (const std::string& command : commands) {
     std::string dashed = command;
     for (char& c : dashed) c = c == '_' ? '-' : c;
@@ -46,8 +59,7 @@ TEST_F(PermissionManifests, ApplicationManifestAllowsAndDeniesEachCommand) {
     EXPECT_EQ(deny.denied_commands, std::vector<std::string>{command});
     EXPECT_TRUE(deny.allowed_commands.empty());
   }
-  EXPECT_EQ(app.permissions.at("allow-kevra-signin-forget-here").allowed_commands.front(),
-            "kevra_signin_forget_here");
+  EXPECT_EQ(app.permissions.at("allow-kevra-signin-forget-here").allowed_commands.front(), "kevra_signin_forget_here");
 }
 
 TEST_F(PermissionManifests, CoreDefaultSetListsTheGroupsInOrder) {
@@ -58,8 +70,7 @@ TEST_F(PermissionManifests, CoreDefaultSetListsTheGroupsInOrder) {
   EXPECT_EQ(core.default_set->permissions,
             (std::vector<std::string>{"shell-path/default", "shell-event/default", "shell-window/default",
                                       "shell-webview/default", "shell-app/default", "shell-image/default",
-                                      "shell-resource/default", "shell-menu/default",
-                                      "shell-tray/default"}));
+                                      "shell-resource/default", "shell-menu/default", "shell-tray/default"}));
 }
 
 TEST_F(PermissionManifests, GroupCountsAndDefaultSets) {
@@ -70,7 +81,9 @@ TEST_F(PermissionManifests, GroupCountsAndDefaultSets) {
     std::vector<std::string> default_head;  // the set's first entries, in order
   };
   const GroupCase groups[] = {
-      {"shell-app", 30, 8,
+      {"shell-app",
+       30,
+       8,
        {"allow-shell-app-version", "allow-shell-app-name", "allow-shell-app-shell-version",
         "allow-shell-app-identifier", "allow-shell-app-bundle-type", "allow-shell-app-register-listener",
         "allow-shell-app-remove-listener", "allow-shell-app-supports-multiple-windows"}},
@@ -80,7 +93,9 @@ TEST_F(PermissionManifests, GroupCountsAndDefaultSets) {
       {"shell-path", 16, 8, {"allow-shell-path-resolve-directory"}},
       {"shell-resource", 2, 1, {"allow-shell-resource-close"}},
       {"shell-tray", 24, 12, {"allow-shell-tray-new"}},
-      {"shell-webview", 36, 4,
+      {"shell-webview",
+       36,
+       4,
        {"allow-shell-webview-list-all", "allow-shell-webview-position", "allow-shell-webview-size",
         "allow-shell-webview-internal-toggle-devtools"}},
       {"shell-window", 156, 28, {"allow-shell-window-list-all", "allow-shell-window-scale-factor"}},
@@ -124,8 +139,7 @@ TEST_F(PermissionManifests, EveryPermissionCoversOneCommandAndNothingElse) {
       EXPECT_TRUE(others.empty());
       EXPECT_EQ(permission_identifier(allow ? "allow-" : "deny-", commands.front()), identifier);
       EXPECT_EQ(commands.front().find('-'), std::string::npos);
-      EXPECT_TRUE(manifest.permissions.contains(
-          permission_identifier(allow ? "deny-" : "allow-", commands.front())));
+      EXPECT_TRUE(manifest.permissions.contains(permission_identifier(allow ? "deny-" : "allow-", commands.front())));
     }
   }
 }

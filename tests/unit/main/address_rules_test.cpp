@@ -51,7 +51,7 @@ TEST(TrustedCaller, LabelSchemeAndHost) {
       {"main", "https://" + kHost + "/app/quorvellin", true},
       {"main", "https://" + kHost + ":8443/other#x", true},  // the port is not compared
       {"main", "https://USER:pw@" + kHost + "/", true},
-      {"main", "HTTPS://" + kHost + "/", true},              // the parser lower-cases the scheme
+      {"main", "HTTPS://" + kHost + "/", true},  // the parser lower-cases the scheme
       {"main", "https://" + std::string(build_config::kSiblingHost) + "/", false},
       {"main", "https://" + std::string(build_config::kServiceDomain) + "/", false},
       {"main", "http://" + kHost + "/", false},

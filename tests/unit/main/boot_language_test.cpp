@@ -25,7 +25,9 @@ TEST(BootLanguage, LastTokenNumber) {
       {"+1065", 1065},
       {"4294967295", 4294967295u},
       {"007", 7},
-      {"a\xC2\xA0" "1025\xE2\x80\xA8", 1025},  // no-break space and line separator are white space
+      {"a\xC2\xA0"
+       "1025\xE2\x80\xA8",
+       1025},  // no-break space and line separator are white space
       {"\xFF 1033", 1033},
       {"", std::nullopt},
       {" \n\t ", std::nullopt},

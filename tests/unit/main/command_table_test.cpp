@@ -31,8 +31,8 @@ TEST(CommandTable, EveryHandledNameIsFoundAsItself) {
 }
 
 TEST(CommandTable, RunKinds) {
-  const std::set<std::string_view> async = {"kevra_window_ctl",    "kevra_open_window",   "kevra_signin_mint",
-                                            "kevra_signin_share",  "kevra_signin_forget", "kevra_signin_forget_here"};
+  const std::set<std::string_view> async = {"kevra_window_ctl",   "kevra_open_window",   "kevra_signin_mint",
+                                            "kevra_signin_share", "kevra_signin_forget", "kevra_signin_forget_here"};
   for (const auto& entry : command_table()) {
     if (entry.run == RunKind::NotHandled) {
       EXPECT_TRUE(entry.name.starts_with("velk_")) << entry.name;
@@ -49,7 +49,8 @@ TEST(CommandTable, ComparisonOrderWithinALength) {
       if (entry.name.size() == length && entry.run != RunKind::NotHandled) names.push_back(entry.name);
     return names;
   };
-  EXPECT_EQ(names_of_length(15), (std::vector<std::string_view>{"kevra_gate_open", "kevra_gate_show", "kevra_app_ready"}));
+  EXPECT_EQ(names_of_length(15),
+            (std::vector<std::string_view>{"kevra_gate_open", "kevra_gate_show", "kevra_app_ready"}));
   EXPECT_EQ(names_of_length(17), (std::vector<std::string_view>{"kevra_open_window", "kevra_signin_mint"}));
   EXPECT_EQ(names_of_length(18), (std::vector<std::string_view>{"kevra_update_begin", "kevra_update_chunk",
                                                                 "kevra_signin_share", "kevra_signin_state"}));
@@ -57,9 +58,18 @@ TEST(CommandTable, ComparisonOrderWithinALength) {
 
 TEST(CommandTable, UnhandledNames) {
   const std::string names[] = {
-      "velk_devtools", "velk_set_options", "velk_private_window",  // granted, but no handler answers
-      "TTS_STOP", "tts_stop ", "tts_sto", "Kevra_gate_open", "kevra_gate_opem",
-      "kevra_signin_forget_her", "kevra_signin_forget_heree", "", std::string("tts_stop\0", 9),
+      "velk_devtools",
+      "velk_set_options",
+      "velk_private_window",  // granted, but no handler answers
+      "TTS_STOP",
+      "tts_stop ",
+      "tts_sto",
+      "Kevra_gate_open",
+      "kevra_gate_opem",
+      "kevra_signin_forget_her",
+      "kevra_signin_forget_heree",
+      "",
+      std::string("tts_stop\0", 9),
       "kevra_open_app_windows",
   };
   for (const auto& name : names) EXPECT_EQ(lookup_command(name), nullptr) << name;

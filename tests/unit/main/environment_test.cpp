@@ -72,12 +72,12 @@ TEST(UiLanguage, MapsLocaleNamesToLanguageIds) {
     os::LangId id;
   };
   const Case cases[] = {
-      {"fa_IR", 0x0429},       {"fa_IR.UTF-8", 0x0429}, {"fa_IR.utf8@calendar", 0x0429},
-      {"fa", 0x0029},          {"fa_AF", 0x0029},       {"FA-ir", 0x0429},
-      {"prs_AF", 0x048C},      {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809},
-      {"en", 0x0009},          {"ar_SA", 0x0401},       {"de_DE.UTF-8", 0x0407},
-      {"C", 0x0409},           {"C.UTF-8", 0x0409},     {"POSIX", 0x0409},
-      {"", 0x0409},            {"xx_YY", 0x0409},       {"klingon", 0x0409},
+      {"fa_IR", 0x0429},  {"fa_IR.UTF-8", 0x0429}, {"fa_IR.utf8@calendar", 0x0429},
+      {"fa", 0x0029},     {"fa_AF", 0x0029},       {"FA-ir", 0x0429},
+      {"prs_AF", 0x048C}, {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809},
+      {"en", 0x0009},     {"ar_SA", 0x0401},       {"de_DE.UTF-8", 0x0407},
+      {"C", 0x0409},      {"C.UTF-8", 0x0409},     {"POSIX", 0x0409},
+      {"", 0x0409},       {"xx_YY", 0x0409},       {"klingon", 0x0409},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(os::language_id_for_locale(c.locale), c.id) << c.locale;

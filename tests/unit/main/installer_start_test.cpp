@@ -61,7 +61,8 @@ class InstallerStart : public ::testing::Test {
 TEST_F(InstallerStart, AnAppImageRunsFromTheCheckedFileEvenWhenItsPathIsReplaced) {
   const fs::path appimage = dir_.path() / "probe.AppImage";
   const fs::path ran = dir_.path() / "ran";
-  write_file(appimage, "#!/bin/sh\necho checked > '" + ran.string() + "'\n", fs::perms::owner_read | fs::perms::owner_write);
+  write_file(appimage, "#!/bin/sh\necho checked > '" + ran.string() + "'\n",
+             fs::perms::owner_read | fs::perms::owner_write);
   auto fd = open_read_only(appimage);
   ASSERT_TRUE(fd);
 
@@ -79,7 +80,8 @@ TEST_F(InstallerStart, AnAppImageRunsFromTheCheckedFileEvenWhenItsPathIsReplaced
 TEST_F(InstallerStart, AnAppImageIsMadeExecutableForTheUserAlone) {
   const fs::path appimage = dir_.path() / "probe.AppImage";
   const fs::path ran = dir_.path() / "ran";
-  write_file(appimage, "#!/bin/sh\necho \"$#\" > '" + ran.string() + "'\n", fs::perms::owner_read | fs::perms::owner_write);
+  write_file(appimage, "#!/bin/sh\necho \"$#\" > '" + ran.string() + "'\n",
+             fs::perms::owner_read | fs::perms::owner_write);
   auto fd = open_read_only(appimage);
   ASSERT_TRUE(start_installer(InstallerKind::AppImage, fd.get(), appimage.string()));
   EXPECT_EQ(fs::status(appimage).permissions(), fs::perms::owner_all);

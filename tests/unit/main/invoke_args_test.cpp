@@ -23,13 +23,17 @@ TEST(InvokeArgs, RequiredString) {
   const Case cases[] = {
       {R"({"text":"salaam"})", "salaam", true},
       {R"({"text":""})", "", true},
-      {R"({"Text":"x","other":1})", "invalid args `text` for command `tts_speak`: command tts_speak missing required key text", false},
+      {R"({"Text":"x","other":1})",
+       "invalid args `text` for command `tts_speak`: command tts_speak missing required key text", false},
       {R"([1,2])", "invalid args `text` for command `tts_speak`: command tts_speak missing required key text", false},
       {R"("text")", "invalid args `text` for command `tts_speak`: command tts_speak missing required key text", false},
       {R"({"text":null})", "invalid args `text` for command `tts_speak`: invalid type: null, expected a string", false},
-      {R"({"text":5})", "invalid args `text` for command `tts_speak`: invalid type: integer `5`, expected a string", false},
-      {R"({"text":true})", "invalid args `text` for command `tts_speak`: invalid type: boolean `true`, expected a string", false},
-      {R"({"text":["a"]})", "invalid args `text` for command `tts_speak`: invalid type: sequence, expected a string", false},
+      {R"({"text":5})", "invalid args `text` for command `tts_speak`: invalid type: integer `5`, expected a string",
+       false},
+      {R"({"text":true})",
+       "invalid args `text` for command `tts_speak`: invalid type: boolean `true`, expected a string", false},
+      {R"({"text":["a"]})", "invalid args `text` for command `tts_speak`: invalid type: sequence, expected a string",
+       false},
       {R"({"text":{}})", "invalid args `text` for command `tts_speak`: invalid type: map, expected a string", false},
   };
   for (const auto& c : cases) {
@@ -45,7 +49,8 @@ TEST(InvokeArgs, OptionalStringTreatsNullAndAbsenceAlike) {
   EXPECT_EQ(optional_string(call_with_json(R"({"lang":"fa"})"), "lang").value(), "fa");
   auto wrong = optional_string(call_with_json(R"({"lang":1.5})"), "lang");
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(), "invalid args `lang` for command `tts_speak`: invalid type: floating point `1.5`, expected a string");
+  EXPECT_EQ(wrong.error(),
+            "invalid args `lang` for command `tts_speak`: invalid type: floating point `1.5`, expected a string");
 }
 
 TEST(InvokeArgs, OptionalF64TakesAnyNumberAndNamesItsType) {

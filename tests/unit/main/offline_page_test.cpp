@@ -47,8 +47,9 @@ TEST(OfflinePage, TemplateHasTheFixedTextsAndBehaviour) {
   EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
   EXPECT_NE(page.find("content=\"width=device-width,initial-scale=1\""), std::string::npos);
   EXPECT_NE(page.find("<div style=\"font-size:44px\">\xF0\x9F\x93\xA1</div>"), std::string::npos);
-  EXPECT_NE(page.find("<p>به کارسازِ کورا دسترسی نیست. پیوندِ اینترنت را بررسی کنید؛ هر ده ثانیه خودمان دوباره میکوشیم.</p>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<p>به کارسازِ کورا دسترسی نیست. پیوندِ اینترنت را بررسی کنید؛ هر ده ثانیه خودمان دوباره میکوشیم.</p>"),
+      std::string::npos);
   EXPECT_NE(page.find("<p class=\"en\">The Kevra server cannot be reached. Check the internet connection — we "
                       "retry every 10 seconds.</p>"),
             std::string::npos);

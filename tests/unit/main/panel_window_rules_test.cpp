@@ -112,8 +112,8 @@ TEST(PanelWindow, ScriptCarriesTheBuiltInAddressAndTheBridgeOnly) {
   EXPECT_EQ(panel_window_init_script(), expected);
   EXPECT_EQ(panel_window_init_script().find("__KV_BOOT_LANG"), std::string::npos);
   // The main window's script starts with the same line for the built-in address.
-  EXPECT_EQ(main_window_init_script(build_config::DEFAULT_START_ADDRESS, "").rfind(
-                "window.__KV_PANEL_URL=\"" + built_in->href() + "\";\n", 0),
+  EXPECT_EQ(main_window_init_script(build_config::DEFAULT_START_ADDRESS, "")
+                .rfind("window.__KV_PANEL_URL=\"" + built_in->href() + "\";\n", 0),
             0u);
 }
 

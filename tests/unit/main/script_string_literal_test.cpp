@@ -22,7 +22,9 @@ TEST(ScriptStringLiteral, EscapesExactlyWhatTheRuleNames) {
       {"it's", R"("it's")"},
       {"a\tb\nc\rd", R"("a\tb\nc\rd")"},
       {"x\0y"s, R"("x\0y")"},
-      {"\0" "1"s, R"("\u{0}1")"},  // "\01" would be an octal escape
+      {"\0"
+       "1"s,
+       R"("\u{0}1")"},  // "\01" would be an octal escape
       {"\x01\x1F", R"("\u{1}\u{1f}")"},
       {"\x7F", R"("\u{7f}")"},
       {"\u0085", R"("\u{85}")"},
@@ -34,10 +36,12 @@ TEST(ScriptStringLiteral, EscapesExactlyWhatTheRuleNames) {
       {"\U000E0001", R"("\u{e0001}")"},  // Cf outside the BMP
       {"\u0378", R"("\u{378}")"},        // unassigned
       {"\u0641\u0627\u0631\u0633\u06CC", "\"\u0641\u0627\u0631\u0633\u06CC\""},
-      {"e\u0301", R"("e\u{301}")"},                 // a combining mark
+      {"e\u0301", R"("e\u{301}")"},                // a combining mark
       {"\u0628\u064E", R"("ب\u{64e}")"},           // an Arabic vowel sign
       {"\U0001F600 <>&/", "\"\U0001F600 <>&/\""},  // symbols and ASCII punctuation stay
-      {"a\xFF" "b", "\"a\uFFFDb\""},
+      {"a\xFF"
+       "b",
+       "\"a\uFFFDb\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(script_string_literal(c.in), c.out) << c.out;

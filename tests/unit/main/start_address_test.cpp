@@ -40,9 +40,9 @@ TEST(ChooseStartAddress, TakesOnlyAnHttpsSecondArgumentOnTheAppHost) {
       {"https://" + std::string(build_config::kServiceDomain) + "/app", false},
       {"https://evil." + kHost + "/", false},
       {"https://" + kHost + ".evil.example/", false},
-      {"https://" + kHost + "./", false},           // a trailing dot is another host
-      {"https://" + kHost + ":99999/", false},      // no address at all
-      {"https://" + kHost + "/\xFF", false},        // not UTF-8
+      {"https://" + kHost + "./", false},       // a trailing dot is another host
+      {"https://" + kHost + ":99999/", false},  // no address at all
+      {"https://" + kHost + "/\xFF", false},    // not UTF-8
       {"/app/quorvellin", false},
       {"quorvellin", false},
       {"--kevra-unknown", false},

@@ -172,9 +172,10 @@ TEST_F(UpdateCommands, AnUnsafeFolderIsRefused) {
 
 TEST_F(UpdateCommands, ChunkRefusals) {
   expect_failure(chunk("YWJj"), "no download in progress");
-  expect_failure(call("kevra_update_chunk"),
-                 "invalid args `data` for command `kevra_update_chunk`: command kevra_update_chunk missing required key "
-                 "data");
+  expect_failure(
+      call("kevra_update_chunk"),
+      "invalid args `data` for command `kevra_update_chunk`: command kevra_update_chunk missing required key "
+      "data");
   expect_failure(call("kevra_update_chunk", std::vector<std::uint8_t>{1}),
                  "invalid args `data` for command `kevra_update_chunk`: command kevra_update_chunk expected a value "
                  "for key data but the IPC call used a bytes payload");
@@ -251,9 +252,7 @@ TEST_F(UpdateCommands, APoisonedSlotRefusesEveryCommand) {
     UpdateSlotLock lock(*slot_);  // an orderly holder leaves the flag as it found it
   }
   slot_->poisoned = false;
-  {
-    UpdateSlotLock lock(*slot_);
-  }
+  { UpdateSlotLock lock(*slot_); }
   EXPECT_FALSE(slot_->poisoned);
 }
 

@@ -48,11 +48,11 @@ TEST(WebErrorStatus, CertificateErrors) {
   EXPECT_EQ(web_error_status_for(G_TLS_CERTIFICATE_BAD_IDENTITY), s::kCertificateCommonNameIsIncorrect);
   EXPECT_EQ(web_error_status_for(G_TLS_CERTIFICATE_EXPIRED), s::kCertificateExpired);
   EXPECT_EQ(web_error_status_for(G_TLS_CERTIFICATE_NOT_ACTIVATED), s::kCertificateExpired);
-  EXPECT_EQ(web_error_status_for(static_cast<GTlsCertificateFlags>(G_TLS_CERTIFICATE_REVOKED |
-                                                                   G_TLS_CERTIFICATE_BAD_IDENTITY)),
+  EXPECT_EQ(web_error_status_for(
+                static_cast<GTlsCertificateFlags>(G_TLS_CERTIFICATE_REVOKED | G_TLS_CERTIFICATE_BAD_IDENTITY)),
             s::kCertificateRevoked);
-  EXPECT_EQ(web_error_status_for(static_cast<GTlsCertificateFlags>(G_TLS_CERTIFICATE_UNKNOWN_CA |
-                                                                   G_TLS_CERTIFICATE_BAD_IDENTITY)),
+  EXPECT_EQ(web_error_status_for(
+                static_cast<GTlsCertificateFlags>(G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY)),
             s::kCertificateCommonNameIsIncorrect);
 }
 

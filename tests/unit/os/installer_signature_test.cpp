@@ -49,31 +49,52 @@ struct Fixtures {
     if (!error.empty()) return;
 
     auto unsigned_deb = test::build_deb(dir.path() / "deb");
-    if (!unsigned_deb) { fail(unsigned_deb.error()); return; }
+    if (!unsigned_deb) {
+      fail(unsigned_deb.error());
+      return;
+    }
     auto unsigned_app = test::build_appimage(dir.path() / "unsigned.AppImage");
-    if (!unsigned_app) { fail(unsigned_app.error()); return; }
+    if (!unsigned_app) {
+      fail(unsigned_app.error());
+      return;
+    }
     debs["unsigned"] = *unsigned_deb;
     appimages["unsigned"] = *unsigned_app;
     for (const auto& [name, key] : keys) {
       const fs::path deb = dir.path() / (name + ".deb");
       fs::copy_file(*unsigned_deb, deb);
-      if (Status s = test::sign_deb(deb, *key); !s) { fail(s.error()); return; }
+      if (Status s = test::sign_deb(deb, *key); !s) {
+        fail(s.error());
+        return;
+      }
       debs[name] = deb;
       const fs::path app = dir.path() / (name + ".AppImage");
       fs::copy_file(*unsigned_app, app);
-      if (Status s = test::sign_appimage(app, *key); !s) { fail(s.error()); return; }
+      if (Status s = test::sign_appimage(app, *key); !s) {
+        fail(s.error());
+        return;
+      }
       appimages[name] = app;
     }
     // Revoked after signing: the signatures stand in the files, the keyring carries the revocation.
-    if (Status s = keys["revoked"]->revoke(); !s) { fail(s.error()); return; }
+    if (Status s = keys["revoked"]->revoke(); !s) {
+      fail(s.error());
+      return;
+    }
     keyring = dir.path() / "trusted.gpg";
     untrusted_only = dir.path() / "untrusted.gpg";
-    if (Status s = test::write_keyring(keyring, {keys["trusted"].get(), keys["subkey"].get(), keys["expired"].get(),
-                                                 keys["revoked"].get()});
+    if (Status s = test::write_keyring(
+            keyring, {keys["trusted"].get(), keys["subkey"].get(), keys["expired"].get(), keys["revoked"].get()});
         !s) {
-      { fail(s.error()); return; }
+      {
+        fail(s.error());
+        return;
+      }
     }
-    if (Status s = test::write_keyring(untrusted_only, {keys["untrusted"].get()}); !s) { fail(s.error()); return; }
+    if (Status s = test::write_keyring(untrusted_only, {keys["untrusted"].get()}); !s) {
+      fail(s.error());
+      return;
+    }
   }
   void fail(const std::string& why) {
     if (error.empty()) error = why;
@@ -265,9 +286,9 @@ TEST_F(InstallerSignature, PackagesThatAreNotExactlyTheSignedMembersAreRefused) 
 TEST_F(InstallerSignature, MalformedOrUnsignedElfFilesAreRefused) {
   // The plain probe program has no signature section.
   const fs::path plain = copy_of(fixtures().appimages.at("unsigned"), "plain.AppImage");
-  ASSERT_TRUE(test::run_child({"/usr/bin/objcopy", "--remove-section", ".sha256_sig", "--remove-section",
-                               ".sig_key", plain.string()},
-                              test::environment_with({})));
+  ASSERT_TRUE(test::run_child(
+      {"/usr/bin/objcopy", "--remove-section", ".sha256_sig", "--remove-section", ".sig_key", plain.string()},
+      test::environment_with({})));
   EXPECT_EQ(reason(check(plain, fixtures().keyring)), "no signature");
 
   const fs::path cut = copy_of(fixtures().appimages.at("trusted"), "cut.AppImage");

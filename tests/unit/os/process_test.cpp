@@ -64,8 +64,7 @@ TEST(Process, OtherFailuresCarryTheSystemText) {
 TEST(Process, DetachedChildRunsWithoutBeingWaitedFor) {
   const fs::path marker = fs::path(temp_dir()) / ("kevra-detached-" + std::to_string(::getpid()));
   fs::remove(marker);
-  auto started = spawn_detached("sh", {"-c", "sleep 0.2; echo done > \"$0\"", marker.string()},
-                                ChildOutput::Discarded);
+  auto started = spawn_detached("sh", {"-c", "sleep 0.2; echo done > \"$0\"", marker.string()}, ChildOutput::Discarded);
   ASSERT_TRUE(started) << started.error();
   EXPECT_FALSE(fs::exists(marker));  // spawn_detached returned before the child finished
   for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -92,10 +91,10 @@ TEST(Process, WaitedRunGivesTheExitCodeAndConnectsStreamsAsAsked) {
       {ChildOutput::Discarded, "/dev/null", "/dev/null"},
   };
   for (const auto& c : cases) {
-    auto code = run_waited("sh",
-                           {"-c", "readlink /proc/self/fd/0 > \"$0.in\"; readlink /proc/self/fd/2 > \"$0.err\"; exit 7",
-                            where.string()},
-                           c.output);
+    auto code = run_waited(
+        "sh",
+        {"-c", "readlink /proc/self/fd/0 > \"$0.in\"; readlink /proc/self/fd/2 > \"$0.err\"; exit 7", where.string()},
+        c.output);
     ASSERT_TRUE(code) << code.error();
     EXPECT_EQ(*code, 7);
     EXPECT_EQ(read_file(where.string() + ".in"), c.input);
@@ -125,7 +124,10 @@ TEST(TempDir, FollowsTmpdirAndFallsBackToTmp) {
   EXPECT_EQ(temp_dir(), fs::path("/var/tmp/kevra"));
   ::setenv("TMPDIR", "", 1);
   EXPECT_EQ(temp_dir(), fs::path("/tmp"));
-  if (saved) ::setenv("TMPDIR", restore.c_str(), 1); else ::unsetenv("TMPDIR");
+  if (saved)
+    ::setenv("TMPDIR", restore.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -84,7 +84,12 @@ TEST(AsyncRuntime, QueuedBlockingTaskIsLostWhenTheRuntimeEnds) {
   AsyncRuntime* pool = runtime.get();
   std::mutex gate;
   gate.lock();
-  std::thread first([&] { (void)pool->run_blocking<int>([&] { std::lock_guard hold(gate); return 1; }); });
+  std::thread first([&] {
+    (void)pool->run_blocking<int>([&] {
+      std::lock_guard hold(gate);
+      return 1;
+    });
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Result<int, TaskLost> queued = Err(TaskLost{"not run"});
   std::thread second([&] { queued = pool->run_blocking<int>([] { return 2; }); });

@@ -107,14 +107,10 @@ TEST_F(InvokeCheck, WindowsOriginsAndCommands) {
 
 TEST_F(InvokeCheck, OriginsOutsideTheGrantsAreRefusedInEveryWindow) {
   const std::string refused[] = {
-      "http://" + kApp + "/app/quorvellin",
-      "https://" + kApp + ":8443/app/quorvellin",
-      "http://" + kSibling + "/",
-      "https://" + kDomain + "/",
-      "https://evil" + kDomain + "/",
-      "https://" + kDomain + ".evil.test/",
-      "https://" + kApp + ".evil.test/",
-      "https://example.test/",
+      "http://" + kApp + "/app/quorvellin", "https://" + kApp + ":8443/app/quorvellin",
+      "http://" + kSibling + "/",           "https://" + kDomain + "/",
+      "https://evil" + kDomain + "/",       "https://" + kDomain + ".evil.test/",
+      "https://" + kApp + ".evil.test/",    "https://example.test/",
   };
   for (const auto& address : refused) {
     for (const char* label : {"main", "kevra-battle-1", "private-x", "kevra-game"}) {

@@ -1,7 +1,7 @@
 #include "platform/shell/ui_loop.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
@@ -14,9 +14,7 @@ namespace {
 TEST(UiLoop, PostFromAnotherThreadRunsLaterOnTheUiThreadOnly) {
   auto loop = std::make_shared<UiLoop>();
   std::vector<std::thread::id> ran_on;
-  std::thread worker([&] {
-    EXPECT_TRUE(loop->post([&] { ran_on.push_back(std::this_thread::get_id()); }));
-  });
+  std::thread worker([&] { EXPECT_TRUE(loop->post([&] { ran_on.push_back(std::this_thread::get_id()); })); });
   worker.join();
   EXPECT_TRUE(ran_on.empty()) << "ran on the posting thread";
 
@@ -32,7 +30,8 @@ TEST(UiLoop, PostOnTheUiThreadRunsAtOnceAndAfterShutDownFails) {
   EXPECT_TRUE(ran);
 
   bool cancelled = false;
-  std::thread worker([&] { EXPECT_TRUE(loop->post([] { ADD_FAILURE() << "ran after shut-down"; }, [&] { cancelled = true; })); });
+  std::thread worker(
+      [&] { EXPECT_TRUE(loop->post([] { ADD_FAILURE() << "ran after shut-down"; }, [&] { cancelled = true; })); });
   worker.join();
   loop->shut_down();
   EXPECT_TRUE(cancelled);

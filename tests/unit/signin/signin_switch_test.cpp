@@ -15,9 +15,19 @@ TEST(SharedSigninEnabled, OnlyATrimmedZeroSwitchesItOff) {
     bool enabled;
   };
   const Case cases[] = {
-      {std::nullopt, true}, {"", true},           {"0", false},       {" 0\t\n", false},
-      {"\u00A00\u3000", false},                    {"00", true},        {"false", true},
-      {"off", true},        {"1", true},          {"0 0", true},      {"\xFF" "0", true},
+      {std::nullopt, true},
+      {"", true},
+      {"0", false},
+      {" 0\t\n", false},
+      {"\u00A00\u3000", false},
+      {"00", true},
+      {"false", true},
+      {"off", true},
+      {"1", true},
+      {"0 0", true},
+      {"\xFF"
+       "0",
+       true},
       {"0\xC3", true},
   };
   for (const auto& c : cases) {

@@ -20,10 +20,12 @@ TEST(JsonRead, LargeAndSmallTextsReadAsNlohmannReadsThem) {
       R"("just a string")",
       R"(7)",
       R"({"deep": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
-      R"({"a": 1e400})",           // no finite number: refused by both
-      R"({"a": "\ud800"})",        // a lone surrogate escape: refused by both
-      R"({"a": "x)" "\x01" R"("})",  // a raw control character
-      "{\"a\": \"\xC3\x28\"}",       // not UTF-8
+      R"({"a": 1e400})",     // no finite number: refused by both
+      R"({"a": "\ud800"})",  // a lone surrogate escape: refused by both
+      R"({"a": "x)"
+      "\x01"
+      R"("})",                  // a raw control character
+      "{\"a\": \"\xC3\x28\"}",  // not UTF-8
       "\xEF\xBB\xBF{\"bom\": 1}",
       R"({"a": 1,})",
       R"({"a": 1} {"b": 2})",
@@ -45,7 +47,8 @@ TEST(JsonRead, LargeAndSmallTextsReadAsNlohmannReadsThem) {
 
 TEST(JsonRead, MegabyteOfBase64) {
   std::string data;
-  for (int i = 0; i < (1 << 20); ++i) data.push_back("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i % 64]);
+  for (int i = 0; i < (1 << 20); ++i)
+    data.push_back("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i % 64]);
   const Json read = read_json(Json({{"data", data}}).dump());
   ASSERT_TRUE(read.is_object());
   EXPECT_EQ(read["data"], data);

@@ -36,7 +36,9 @@ TEST(Unicode, TrimStopsAtIllFormedBytes) {
 }
 
 TEST(Unicode, DecodesWithMaximalSubpartErrors) {
-  const std::string text = "a\xC3\xA9\xE2\x80" "b\xF0\x9F\x98\x80";
+  const std::string text =
+      "a\xC3\xA9\xE2\x80"
+      "b\xF0\x9F\x98\x80";
   DecodedChar d = decode_utf8_at(text, 0);
   EXPECT_TRUE(d.valid);
   EXPECT_EQ(d.code_point, U'a');

@@ -18,8 +18,7 @@ namespace {
 // Cases whose expected result rests on a newer Unicode IDNA mapping table than ICU 72's.
 // Keyed by input; the value says why.
 const std::map<std::string, std::string>& known_idna_cases() {
-  static const std::map<std::string, std::string> cases = {
-  };
+  static const std::map<std::string, std::string> cases = {};
   return cases;
 }
 
@@ -59,10 +58,9 @@ std::string check_case(const nlohmann::json& test) {
   if (!result) return "failed (" + result.error().message + ")";
   const Url& url = *result;
   const std::pair<const char*, std::string> fields[] = {
-      {"href", url.href()},         {"protocol", url.protocol()}, {"username", url.username},
-      {"password", url.password},   {"host", url.host_text()},    {"hostname", url.hostname()},
-      {"port", url.port_text()},    {"pathname", url.pathname()}, {"search", url.search()},
-      {"hash", url.hash()},         {"origin", url.origin()},
+      {"href", url.href()},      {"protocol", url.protocol()}, {"username", url.username}, {"password", url.password},
+      {"host", url.host_text()}, {"hostname", url.hostname()}, {"port", url.port_text()},  {"pathname", url.pathname()},
+      {"search", url.search()},  {"hash", url.hash()},         {"origin", url.origin()},
   };
   std::string why;
   for (const auto& [name, got] : fields) {
@@ -95,8 +93,8 @@ TEST(UrlConformance, WebPlatformTestsData) {
     const std::string base =
         test.contains("base") && test.at("base").is_string() ? test.at("base").get<std::string>() : "";
     const auto known = known_idna_cases().find(input);
-    report << "  " << (known != known_idna_cases().end() ? "known" : "FAIL") << " input "
-           << printable(input) << " base " << printable(base) << ": " << why;
+    report << "  " << (known != known_idna_cases().end() ? "known" : "FAIL") << " input " << printable(input)
+           << " base " << printable(base) << ": " << why;
     if (known != known_idna_cases().end()) {
       report << " [" << known->second << "]";
     } else {

@@ -13,10 +13,10 @@ constexpr const char* kFffd = "\xEF\xBF\xBD";
 TEST(Utf8Repair, ReplacesMaximalInvalidSubsequences) {
   const std::pair<std::string, std::string> cases[] = {
       {"\xFF", std::string(kFffd)},
-      {"a\xE2\x82", "a" + std::string(kFffd)},             // truncated at the end: one
-      {"\xE2\x82z", std::string(kFffd) + "z"},             // truncated before ASCII: one
-      {"\xED\xA0\x80", std::string(kFffd) + kFffd + kFffd},  // a surrogate: three
-      {"\xC0\xAF", std::string(kFffd) + kFffd},             // overlong: two
+      {"a\xE2\x82", "a" + std::string(kFffd)},                           // truncated at the end: one
+      {"\xE2\x82z", std::string(kFffd) + "z"},                           // truncated before ASCII: one
+      {"\xED\xA0\x80", std::string(kFffd) + kFffd + kFffd},              // a surrogate: three
+      {"\xC0\xAF", std::string(kFffd) + kFffd},                          // overlong: two
       {"\xF4\x90\x80\x80", std::string(kFffd) + kFffd + kFffd + kFffd},  // above U+10FFFF
       {"\xF0\x9F\x98\xC3\xA4", std::string(kFffd) + "\xC3\xA4"},
   };

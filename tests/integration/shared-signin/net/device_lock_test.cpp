@@ -1,6 +1,6 @@
 // The device lock on a real file system, between real processes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -88,8 +88,8 @@ TEST_F(DeviceLockTest, ManyProcessesNeverHoldItTogether) {
   fs::create_directories(marks);
   std::vector<test::RunningChild> children;
   for (int i = 0; i < 8; ++i) {
-    auto child = test::start_child({kHolder, "contend", dir_.string(), marks.string(), "40"},
-                                   test::environment_with({}));
+    auto child =
+        test::start_child({kHolder, "contend", dir_.string(), marks.string(), "40"}, test::environment_with({}));
     ASSERT_TRUE(child) << child.error();
     children.push_back(*child);
   }

@@ -74,7 +74,9 @@ TEST_F(SigninNetTest, AccessTokenWithAByteAHeaderCannotCarrySendsNothing) {
       {"access\r\nX-Injected: 1", false},
       {std::string("access\0token", 12), false},
       {"access-token\x7F", false},
-      {"\x1B" "access-token", false},
+      {"\x1B"
+       "access-token",
+       false},
       {"access-token ", true},  // sent unchanged, trailing space and all
       {"access\ttoken", true},
       {"access-\xC3\xA9-\xFF", true},  // bytes from 0x80 up as they are

@@ -103,7 +103,8 @@ TEST_F(KeyringStore, StoresLoadsReplacesAndDeletesTheOneEntry) {
 
 TEST_F(KeyringStore, AWriteCollapsesEntriesOtherProgramsLeftIntoOne) {
   for (const char* tag : {"1", "2"}) {
-    ASSERT_EQ(secret_tool({"store", "--label=x", "service", kService, "user", "shared", "tag", tag}, "old").exit_code, 0);
+    ASSERT_EQ(secret_tool({"store", "--label=x", "service", kService, "user", "shared", "tag", tag}, "old").exit_code,
+              0);
   }
   ASSERT_EQ(items_of_entry(), 2);
   const SharedRecord record{1, "user-1", "refresh-token-xyz", 5};

@@ -23,9 +23,11 @@ TEST_F(SigninNetTest, RefusesAServerItCannotVerifyOrReach) {
   };
   const std::vector<Case> cases = {
       {"CA not trusted", {"", server().connect_to()}, std::string(build_config::SIGNIN_BASE_ADDRESS) + "/"},
-      {"name not in the certificate", {server().ca_file(), {"unlisted.example:443:" + here}},
+      {"name not in the certificate",
+       {server().ca_file(), {"unlisted.example:443:" + here}},
        "https://unlisted.example/"},
-      {"nothing listens", {server().ca_file(), {std::string(build_config::kAppHost) + ":443:127.0.0.1:1"}},
+      {"nothing listens",
+       {server().ca_file(), {std::string(build_config::kAppHost) + ":443:127.0.0.1:1"}},
        std::string(build_config::SIGNIN_BASE_ADDRESS) + "/"},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 // The sign-out's logic over a fake credential store in memory; the lock and stamp are real files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>

@@ -36,7 +36,9 @@ TEST(SignoutStamp, ParsesASignedDecimalWithUnicodeWhiteSpaceAround) {
       {"4 2", 0},
       {"42x", 0},
       {"0x2a", 0},
-      {"\xe2\x80\x8b" "42", 0},  // zero-width space is not white space
+      {"\xe2\x80\x8b"
+       "42",
+       0},  // zero-width space is not white space
       {"42\xff", 0},
   };
   for (const auto& [text, expected] : cases) {

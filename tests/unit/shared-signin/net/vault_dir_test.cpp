@@ -50,8 +50,7 @@ TEST(VaultDir, FollowsTheNamingRule) {
       {"HOME not UTF-8 hashes no bytes", std::nullopt, "/run/user/7", "/home/\xff", "/t",
        "/run/user/7/kevra-signin-84222325"},
       {"runtime dir empty: temporary directory", std::nullopt, "", "/root", "/t", "/t/kevra-signin-d5b83f0a"},
-      {"runtime dir unset: temporary directory", std::nullopt, std::nullopt, "/root", "/t",
-       "/t/kevra-signin-d5b83f0a"},
+      {"runtime dir unset: temporary directory", std::nullopt, std::nullopt, "/root", "/t", "/t/kevra-signin-d5b83f0a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,8 +22,12 @@ class VaultTest : public ::testing::Test {
     // The logout exchange goes to a closed loopback port: it fails at once, and its outcome is ignored.
     shared_signin::SigninClientTestOptions closed;
     closed.connect_to = {std::string(build_config::kAppHost) + ":443:127.0.0.1:9"};
-    vault_ = {names.service, names.user, root_.path() / "vault", std::chrono::milliseconds(0),
-              shared_signin::signin_http_client(closed), store_};
+    vault_ = {names.service,
+              names.user,
+              root_.path() / "vault",
+              std::chrono::milliseconds(0),
+              shared_signin::signin_http_client(closed),
+              store_};
   }
   MemoryCredentialStore::Key entry_key() const { return {vault_.service_name, vault_.user_name}; }
 

@@ -11,8 +11,7 @@ namespace kevra::shared_signin {
 namespace {
 
 TEST(SessionUrl, CarriesEscapedTicketAndNextPathOfTheStartAddress) {
-  const std::string url =
-      session_url("t+k/n=~", normalize_path(build_config::DEFAULT_START_ADDRESS));
+  const std::string url = session_url("t+k/n=~", normalize_path(build_config::DEFAULT_START_ADDRESS));
   EXPECT_EQ(url, std::string(build_config::SIGNIN_BASE_ADDRESS) +
                      "/api/sso/session?ticket=t%2Bk%2Fn%3D~"
                      "&next=%2Fapp%2Fquorvellin%3Fstandalone%3D1%26sv%3D1.0.0.13");
