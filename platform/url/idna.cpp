@@ -3,7 +3,10 @@
 #include <unicode/uidna.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/url/url_chars.h"
 #include "platform/url/utf8.h"
@@ -44,6 +47,27 @@ bool needs_unicode_processing(std::string_view domain) {
   return false;
 }
 
+// Runs one ICU UTF-8 conversion `convert(out, capacity, info, status)` into a buffer of `capacity`
+// bytes first, and once more with the size ICU asks for when that was too small. Gives the text and
+// ICU's error bits, or nothing when ICU failed.
+template <class Convert>
+std::optional<std::pair<std::string, std::uint32_t>> convert_with_icu(std::size_t capacity, Convert convert) {
+  std::string out(capacity, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const std::int32_t length = convert(out.data(), static_cast<std::int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(length), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    return std::make_pair(std::move(out), info.errors);
+  }
+  return std::nullopt;
+}
+
 // UTS #46 validity criterion V4, which ICU 72 does not check: with CheckHyphens off, a label must not
 // begin with "xn--". Labels are validated after Punycode decoding, so what it refuses is an "xn--"
 // label of the result (ICU writes it in lower case) that decodes to a label beginning with "xn--".
@@ -55,22 +79,13 @@ bool decodes_to_xn_label(const UIDNA* idna, std::string_view ascii) {
     const std::string_view label = ascii.substr(start, end - start);
     start = end + 1;
     if (!label.starts_with("xn--")) continue;
-    std::string unicode(label.size() * 4 + 16, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      UErrorCode status = U_ZERO_ERROR;
-      UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-      const std::int32_t length =
-          uidna_labelToUnicodeUTF8(idna, label.data(), static_cast<std::int32_t>(label.size()), unicode.data(),
-                                   static_cast<std::int32_t>(unicode.size()), &info, &status);
-      if (status == U_BUFFER_OVERFLOW_ERROR) {
-        unicode.assign(static_cast<std::size_t>(length), '\0');
-        continue;
-      }
-      if (U_FAILURE(status)) return true;
-      unicode.resize(static_cast<std::size_t>(length));
-      if (chars::equals_ignore_case(std::string_view(unicode).substr(0, 4), "xn--")) return true;
-      break;
-    }
+    auto unicode = convert_with_icu(
+        label.size() * 4 + 16, [&](char* out, std::int32_t capacity, UIDNAInfo* info, UErrorCode* status) {
+          return uidna_labelToUnicodeUTF8(idna, label.data(), static_cast<std::int32_t>(label.size()), out, capacity,
+                                          info, status);
+        });
+    if (!unicode) return true;
+    if (chars::equals_ignore_case(std::string_view(unicode->first).substr(0, 4), "xn--")) return true;
   }
   return false;
 }
@@ -83,24 +98,14 @@ std::optional<std::string> to_ascii_with_icu(std::string_view domain) {
   if (repair_utf8(domain, repaired)) domain = repaired;
   if (domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) return std::nullopt;
 
-  std::string out(domain.size() * 2 + 16, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const std::int32_t length =
-        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<std::int32_t>(domain.size()), out.data(),
-                               static_cast<std::int32_t>(out.size()), &info, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      out.assign(static_cast<std::size_t>(length), '\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return std::nullopt;
-    if ((info.errors & ~kIgnoredErrors) != 0) return std::nullopt;
-    out.resize(static_cast<std::size_t>(length));
-    if (decodes_to_xn_label(idna, out)) return std::nullopt;
-    return out;
-  }
-  return std::nullopt;
+  auto ascii = convert_with_icu(
+      domain.size() * 2 + 16, [&](char* out, std::int32_t capacity, UIDNAInfo* info, UErrorCode* status) {
+        return uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<std::int32_t>(domain.size()), out, capacity,
+                                      info, status);
+      });
+  if (!ascii || (ascii->second & ~kIgnoredErrors) != 0) return std::nullopt;
+  if (decodes_to_xn_label(idna, ascii->first)) return std::nullopt;
+  return std::move(ascii->first);
 }
 
 }  // namespace
