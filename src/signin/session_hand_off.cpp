@@ -36,9 +36,7 @@ Result<std::string, OwnSigninReason> hand_off_locked(const shared_signin::Signin
   }
 
   // The old token is spent at the service now; the rotated one replaces it.
-  auto rotated = shared_signin::SharedRecord::create(record.user_id, refreshed->refresh_token);
-  if (!rotated) return Err(OwnSigninReason::NoVault);
-  if (!shared_signin::store_record(vault, shared_signin::shared_record_to_json(*rotated))) {
+  if (!shared_signin::store_new_record(vault, record.user_id, refreshed->refresh_token)) {
     return Err(OwnSigninReason::NoVault);
   }
 

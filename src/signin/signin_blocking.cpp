@@ -6,7 +6,6 @@
 #include "platform/text/unicode.h"
 #include "shared-signin/src/net/device_lock.h"
 #include "shared-signin/src/net/record_store.h"
-#include "shared-signin/src/net/shared_record.h"
 #include "shared-signin/src/net/shared_sign_out.h"
 #include "src/signin/signin_log.h"
 
@@ -21,11 +20,9 @@ using shared_signin::SigninVault;
 SigninOutcome store_session_of(const SigninVault& vault, std::string_view ticket) {
   auto grant = shared_signin::exchange_ticket(*vault.client, ticket);
   if (!grant) return Err(signin_error_of(grant.error()));
-  auto record = shared_signin::SharedRecord::create(grant->user_id, grant->refresh_token);
-  if (!record) return Err(SigninError::no_vault());
-  if (!shared_signin::store_record(vault, shared_signin::shared_record_to_json(*record))) {
-    return Err(SigninError::no_vault());  // the store's own text is not shown
-  }
+  // Ids that break the record's rules and a failed store both answer "no-vault".
+  if (!shared_signin::store_new_record(vault, grant->user_id, grant->refresh_token))
+    return Err(SigninError::no_vault());
   return true;
 }
 

@@ -50,4 +50,9 @@ Status delete_record(const SigninVault& vault) {
   return entry->store->remove(entry->service, entry->user);
 }
 
+bool store_new_record(const SigninVault& vault, std::string_view user_id, std::string_view refresh_token) {
+  auto record = SharedRecord::create(user_id, refresh_token);
+  return record && store_record(vault, shared_record_to_json(*record)).ok();
+}
+
 }  // namespace kevra::shared_signin

@@ -34,6 +34,10 @@ Result<std::optional<SharedRecord>> load_record(const SigninVault& vault);
 // Sets the entry's secret to `text`, replacing any earlier one.
 Status store_record(const SigninVault& vault, std::string_view text);
 
+// Makes the shared record of `user_id` and `refresh_token` and stores it. False when the ids break the
+// record's rules (nothing is stored then) or the store fails (its text is not needed by any caller).
+bool store_new_record(const SigninVault& vault, std::string_view user_id, std::string_view refresh_token);
+
 // Deletes the entry; a missing entry counts as success.
 Status delete_record(const SigninVault& vault);
 

@@ -19,6 +19,13 @@ const std::string* string_member(const json& value, const char* name) {
 
 }  // namespace
 
+Result<json, ReplyError> post_and_read(const SigninHttpClient& client, std::string_view path, const json& body,
+                                       std::optional<std::string_view> bearer_token) {
+  auto reply = post_json(client, path, body, bearer_token);
+  if (!reply) return Err(reply.error());
+  return read_reply(std::move(*reply));
+}
+
 Result<SigninReply, ReplyError> post_json(const SigninHttpClient& client, std::string_view path, const json& body,
                                           std::optional<std::string_view> bearer_token) {
   std::string text;
@@ -48,9 +55,7 @@ Result<json, ReplyError> read_reply(SigninReply reply) {
 }
 
 Result<std::string, ReplyError> mint_ticket(const SigninHttpClient& client, std::string_view access_token) {
-  auto reply = post_json(client, "/api/sso/ticket", json::object({{"panel", "velk-desktop"}}), access_token);
-  if (!reply) return Err(reply.error());
-  auto value = read_reply(std::move(*reply));
+  auto value = post_and_read(client, "/api/sso/ticket", json::object({{"panel", "velk-desktop"}}), access_token);
   if (!value) return Err(value.error());
   const std::string* ticket = string_member(*value, "ticket");
   if (ticket == nullptr || ticket->size() < 16) return Err(ReplyError::BadReply);
@@ -58,9 +63,7 @@ Result<std::string, ReplyError> mint_ticket(const SigninHttpClient& client, std:
 }
 
 Result<RefreshedTokens, ReplyError> refresh_tokens(const SigninHttpClient& client, std::string_view refresh_token) {
-  auto reply = post_json(client, "/api/auth/refresh", json::object({{"refreshToken", std::string(refresh_token)}}));
-  if (!reply) return Err(reply.error());
-  auto value = read_reply(std::move(*reply));
+  auto value = post_and_read(client, "/api/auth/refresh", json::object({{"refreshToken", std::string(refresh_token)}}));
   if (!value) return Err(value.error());
   const std::string* token = string_member(*value, "token");
   const std::string* rotated = string_member(*value, "refreshToken");
@@ -69,9 +72,7 @@ Result<RefreshedTokens, ReplyError> refresh_tokens(const SigninHttpClient& clien
 }
 
 Result<SessionGrant, ReplyError> exchange_ticket(const SigninHttpClient& client, std::string_view ticket) {
-  auto reply = post_json(client, "/api/sso/client-session", json::object({{"ticket", std::string(ticket)}}));
-  if (!reply) return Err(reply.error());
-  auto value = read_reply(std::move(*reply));
+  auto value = post_and_read(client, "/api/sso/client-session", json::object({{"ticket", std::string(ticket)}}));
   if (!value) return Err(value.error());
   const json& v = *value;
   const std::string* user_id = v.is_object() && v.contains("user") ? string_member(v["user"], "id") : nullptr;

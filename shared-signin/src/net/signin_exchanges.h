@@ -38,6 +38,11 @@ Result<SigninReply, ReplyError> post_json(const SigninHttpClient& client, std::s
 // read within the reply's body time-out and must be exactly one JSON value (any kind), else BadReply.
 Result<nlohmann::json, ReplyError> read_reply(SigninReply reply);
 
+// post_json, then read_reply: the JSON value of one exchange.
+Result<nlohmann::json, ReplyError> post_and_read(const SigninHttpClient& client, std::string_view path,
+                                                 const nlohmann::json& body,
+                                                 std::optional<std::string_view> bearer_token = std::nullopt);
+
 // An access token buys a one-time ticket (a JSON string of at least 16 bytes, untrimmed).
 Result<std::string, ReplyError> mint_ticket(const SigninHttpClient& client, std::string_view access_token);
 
