@@ -16,6 +16,7 @@
 #include "tests/support/files/file_text.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
+#include "tests/support/wait/wait_until.h"
 
 namespace kevra::main {
 namespace {
@@ -23,14 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = shell::Json;
 
-bool wait_until(double seconds, const std::function<bool()>& ready) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using test::wait_until;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

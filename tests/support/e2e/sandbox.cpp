@@ -297,15 +297,6 @@ std::vector<std::string> ShellProcess::stderr_lines(const std::string& prefix) c
   return out;
 }
 
-bool wait_until(double seconds, const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (true) {
-    if (ready()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-}
-
 int run_tests_in_sandbox(int argc, char** argv) {
   // Before gtest starts anything: the namespaces need a single-threaded process.
   auto entered = enter_sandbox();

@@ -19,6 +19,7 @@
 
 #include "platform/base/result.h"
 #include "tests/support/pki/test_authority.h"
+#include "tests/support/wait/wait_until.h"
 
 namespace kevra::test::e2e {
 
@@ -149,8 +150,5 @@ class ShellProcess {
   std::optional<int> exit_code_;
   fs::path stderr_file_;
 };
-
-// Polls `ready` every 100 ms until it holds or `seconds` have passed; gives whether it held.
-bool wait_until(double seconds, const std::function<bool()>& ready);
 
 }  // namespace kevra::test::e2e

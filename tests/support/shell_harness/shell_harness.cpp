@@ -144,12 +144,7 @@ template std::pair<int, int> on_ui<std::pair<int, int>>(const shell::Window&,
                                                         std::function<std::pair<int, int>(GtkWindow*)>);
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
+  return wait_until(std::chrono::duration<double>(timeout).count(), done, 20ms);
 }
 
 bool wait_loaded(const shell::Window& window, const std::string& address_prefix, std::chrono::milliseconds timeout) {

@@ -15,6 +15,7 @@
 
 #include "platform/base/result.h"
 #include "platform/shell/app.h"
+#include "tests/support/wait/wait_until.h"
 
 typedef struct _GtkWindow GtkWindow;
 
