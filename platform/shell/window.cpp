@@ -62,6 +62,8 @@ Result<url::Url, std::string> Window::current_url() const {
   return impl_->committed_url();
 }
 
+bool Window::is_open() const { return !impl_->closed.load() && impl_->loop->alive(); }
+
 Status Window::show() const {
   return with_live_window(impl_, [](WindowImpl& w) -> Status {
     gtk_widget_show(w.window);

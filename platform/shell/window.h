@@ -56,8 +56,11 @@ class Window {
   explicit Window(std::shared_ptr<WindowImpl> impl) : impl_(std::move(impl)) {}
 
   const std::string& label() const;
-  // The committed address of the window's top document (never a provisional one).
+  // The committed address of the window's top document (never a provisional one); an error also while
+  // the first page has not committed yet.
   Result<url::Url, std::string> current_url() const;
+  // False once the window was destroyed or its event loop ended: nothing can reach it any more.
+  bool is_open() const;
 
   Status show() const;
   Status close() const;

@@ -16,7 +16,9 @@ bool check_signed_out_elsewhere(const shell::Window& main_window, std::string_vi
     log_signin("signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
     if (auto navigated = clear_and_show(main_window, start_address)) return navigated->ok();
   }
-  return main_window.current_url().ok();
+  // Gone means the window no longer exists; one still loading its first page has no address yet and
+  // is checked again next time.
+  return main_window.is_open();
 }
 
 }  // namespace kevra::signin

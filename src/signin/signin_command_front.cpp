@@ -21,18 +21,21 @@ std::optional<shell::Window> trusted_window(shell::InvokeCall& call, CallerTest 
   return std::move(window).value();
 }
 
-SigninOutcome on_blocking_pool(runtime::AsyncRuntime& runtime, std::function<SigninOutcome()> body) {
-  auto finished = runtime.run_blocking<SigninOutcome>(std::move(body));
-  if (!finished) return Err(shared_signin::SigninError::other("worker"));
-  return std::move(finished).value();
+void on_blocking_pool(runtime::AsyncRuntime& runtime, std::function<SigninOutcome()> body, OutcomeHandler then) {
+  runtime.run_blocking_then<SigninOutcome>(std::move(body),
+                                           [then = std::move(then)](Result<SigninOutcome, runtime::TaskLost> finished) {
+                                             if (!finished)
+                                               return then(Err(shared_signin::SigninError::other("worker")));
+                                             then(*finished);
+                                           });
 }
 
-SigninOutcome on_blocking_pool(const shell::InvokeCall& call, std::function<SigninOutcome()> body) {
-  if (!call.app) return Err(shared_signin::SigninError::other("worker"));
-  return on_blocking_pool(call.app->runtime(), std::move(body));
+void on_blocking_pool(const shell::InvokeCall& call, std::function<SigninOutcome()> body, OutcomeHandler then) {
+  if (!call.app) return then(Err(shared_signin::SigninError::other("worker")));
+  on_blocking_pool(call.app->runtime(), std::move(body), std::move(then));
 }
 
-void reply_outcome(shell::InvokeCall& call, const SigninOutcome& outcome) {
+void reply_outcome(const shell::InvokeCall& call, const SigninOutcome& outcome) {
   if (outcome) {
     call.reply.resolve(*outcome);
   } else {

@@ -23,13 +23,17 @@ bool admit_caller(shell::InvokeCall& call, const shell::Window& window, CallerTe
 // the call is answered (the shell's own text, or "no").
 std::optional<shell::Window> trusted_window(shell::InvokeCall& call, CallerTest trusted);
 
-// Runs `body` on the blocking pool of `runtime` and waits for it; a task that ended without a result
-// (it failed or was dropped) fails with "worker".
-SigninOutcome on_blocking_pool(runtime::AsyncRuntime& runtime, std::function<SigninOutcome()> body);
-// The same on the call's runtime; "worker" when the call has none.
-SigninOutcome on_blocking_pool(const shell::InvokeCall& call, std::function<SigninOutcome()> body);
+// Gets a blocking body's outcome, on a worker of the runtime.
+using OutcomeHandler = std::function<void(const SigninOutcome&)>;
+
+// The await of a blocking body: runs `body` on the blocking pool of `runtime`, then `then` with its
+// outcome; a task that ended without a result (it failed or was dropped) gives "worker". The calling
+// worker does not wait, so pending sign-in calls leave the workers to every other command.
+void on_blocking_pool(runtime::AsyncRuntime& runtime, std::function<SigninOutcome()> body, OutcomeHandler then);
+// The same on the call's runtime; "worker" at once when the call has none.
+void on_blocking_pool(const shell::InvokeCall& call, std::function<SigninOutcome()> body, OutcomeHandler then);
 
 // Answers true or false, or rejects with the failure's word.
-void reply_outcome(shell::InvokeCall& call, const SigninOutcome& outcome);
+void reply_outcome(const shell::InvokeCall& call, const SigninOutcome& outcome);
 
 }  // namespace kevra::signin

@@ -13,7 +13,7 @@ namespace kevra::signin {
 void kevra_signin_state(shell::InvokeCall& call, CallerTest trusted);
 
 // Async bodies, on a worker of the async runtime; their store and network work runs on the
-// blocking pool.
+// blocking pool, and the reply follows on a worker once it is done.
 void kevra_signin_mint(shell::InvokeCall& call, CallerTest trusted);   // `access`
 void kevra_signin_share(shell::InvokeCall& call, CallerTest trusted);  // `ticket`
 void kevra_signin_forget(shell::InvokeCall& call, CallerTest trusted);
@@ -21,8 +21,8 @@ void kevra_signin_forget(shell::InvokeCall& call, CallerTest trusted);
 // address, with the shared sign-in on or off.
 void kevra_signin_forget_here(shell::InvokeCall& call, CallerTest trusted);
 
-// The sign-out both forget commands share: false at once with the switch off, else forget_blocking
-// on the blocking pool.
-SigninOutcome forget_shared(const shell::InvokeCall& call);
+// The sign-out both forget commands share: `then` gets false at once with the switch off, else the
+// outcome of forget_blocking on the blocking pool.
+void forget_shared(const shell::InvokeCall& call, OutcomeHandler then);
 
 }  // namespace kevra::signin

@@ -20,24 +20,25 @@ void sign_out_window(const shell::Window& window) {
 
 }  // namespace
 
-SigninOutcome forget_shared(const shell::InvokeCall& call) {
-  if (!shared_signin_enabled()) return false;
+void forget_shared(const shell::InvokeCall& call, OutcomeHandler then) {
+  if (!shared_signin_enabled()) return then(false);
   auto dir = shared_signin::vault_dir();
-  return on_blocking_pool(call, [dir = std::move(dir)] { return forget_blocking(dir); });
+  on_blocking_pool(
+      call, [dir = std::move(dir)] { return forget_blocking(dir); }, std::move(then));
 }
 
 void kevra_signin_forget(shell::InvokeCall& call, CallerTest trusted) {
-  auto window = trusted_window(call, trusted);
-  if (!window) return;
-  reply_outcome(call, forget_shared(call));
+  if (!trusted_window(call, trusted)) return;
+  forget_shared(call, [call](const SigninOutcome& removed) { reply_outcome(call, removed); });
 }
 
 void kevra_signin_forget_here(shell::InvokeCall& call, CallerTest trusted) {
   auto window = trusted_window(call, trusted);
   if (!window) return;
-  const SigninOutcome removed = forget_shared(call);
-  if (removed) sign_out_window(*window);
-  reply_outcome(call, removed);
+  forget_shared(call, [call, window = *window](const SigninOutcome& removed) {
+    if (removed) sign_out_window(window);
+    reply_outcome(call, removed);
+  });
 }
 
 }  // namespace kevra::signin

@@ -20,8 +20,9 @@ void write_command(shell::InvokeCall& call, CallerTest trusted, std::string_view
   if (!admit_caller(call, *window, trusted)) return;
   if (!shared_signin_enabled()) return call.reply.resolve(false);
   auto dir = shared_signin::vault_dir();
-  reply_outcome(
-      call, on_blocking_pool(call, [body, dir = std::move(dir), text = std::move(*input)] { return body(dir, text); }));
+  on_blocking_pool(
+      call, [body, dir = std::move(dir), text = std::move(*input)] { return body(dir, text); },
+      [call](const SigninOutcome& outcome) { reply_outcome(call, outcome); });
 }
 
 }  // namespace

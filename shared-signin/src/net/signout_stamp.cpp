@@ -30,23 +30,27 @@ class FileDescriptor {
   int fd_;
 };
 
-// The whole file, or false when it cannot be read. Only a regular file is read: a link is not
-// followed, and a pipe planted under the name cannot stall the watcher.
+// The file's text, or false when it cannot be read. Only a regular file is read: a link is not
+// followed, and a pipe planted under the name cannot stall the watcher. At most one byte more than a
+// stamp may take is read, so a huge file costs no more than a valid one and still reads as too long.
 bool read_stamp_file(const std::filesystem::path& path, std::string& text) {
   FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return false;
   struct stat info {};
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(fd.get(), buffer, sizeof buffer);
-    if (got == 0) return true;
+  char buffer[kMaxStampFileBytes + 1];
+  std::size_t have = 0;
+  while (have < sizeof buffer) {
+    const ssize_t got = read(fd.get(), buffer + have, sizeof buffer - have);
+    if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    text.append(buffer, static_cast<std::size_t>(got));
+    have += static_cast<std::size_t>(got);
   }
+  text.assign(buffer, have);
+  return true;
 }
 
 }  // namespace
@@ -68,7 +72,7 @@ std::int64_t parse_signed_out_at(std::string_view text) {
 
 std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
   std::string text;
-  if (!read_stamp_file(dir / kStampFileName, text)) return 0;
+  if (!read_stamp_file(dir / kStampFileName, text) || text.size() > kMaxStampFileBytes) return 0;
   return parse_signed_out_at(text);
 }
 

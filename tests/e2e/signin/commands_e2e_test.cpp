@@ -4,6 +4,7 @@
 // and the switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
@@ -328,6 +329,48 @@ TEST_F(SigninCommandsE2e, APageOnTheSiblingHostInTheMainWindowGetsNoFromAllFiveW
     EXPECT_EQ(world_->entry(), kEarlier);
     EXPECT_EQ(signin_requests(), 0u);
   }
+}
+
+// Pending sign-in calls wait for the service without holding the program's async workers: with more
+// slow mints under way than the program has workers, a window command is answered before any of them.
+TEST_F(SigninCommandsE2e, SlowMintsLeaveOtherAsyncCommandsFree) {
+  const unsigned mints = std::max(2u, std::thread::hardware_concurrency()) + 4;  // more than the workers
+  const std::string page =
+      R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>panel</title></head><body>panel<script>
+(async () => {
+  const post = (what) => fetch("/report", {method: "POST", body: JSON.stringify(what)});
+  const invoke = (name, args) => window.__KEVRA_SHELL__.invoke(name, args).then((v) => ({ok: v}), (e) => ({err: String(e)}));
+  const order = [];
+  const answers = [];
+  const pending = [];
+  for (let i = 0; i < )" +
+      std::to_string(mints) +
+      R"(; ++i) {
+    pending.push(invoke("kevra_signin_mint", {access: "page-access"}).then((a) => { order.push("mint"); answers.push(a); }));
+  }
+  pending.push(invoke("kevra_window_ctl", {op: "maximize"}).then((a) => { order.push("window"); answers.push(a); }));
+  await Promise.all(pending);
+  await post({call: "order", answer: order});
+  await post({call: "answers", answer: answers});
+  await post({done: true});
+})();
+</script></body></html>)";
+  Json ticket = reply(200, kTicketBody);
+  ticket["delay_head"] = 6;  // the first mint holds the lock this long; the others give up after 3 s
+  const Json routes = {
+      {"routes",
+       {route_in_turns("POST", "/api/sso/ticket", {ticket}),
+        route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123")),
+        route("GET", "/app/quorvellin", 200, page, {{"Content-Type", "text/html"}}), report_route()}}};
+  run_page(routes);
+  const auto a = page_run(*service_).answers;
+  ASSERT_EQ(a.at("order").size(), mints + 1);
+  EXPECT_EQ(a.at("order")[0], "window") << "the window command waited for the workers the mints held";
+  std::map<std::string, unsigned> answers;
+  for (const auto& answer : a.at("answers")) answers[answer.dump()] += 1;
+  EXPECT_EQ(answers, (std::map<std::string, unsigned>{
+                         {ok(nullptr).dump(), 1}, {ok(true).dump(), 1}, {err("busy").dump(), mints - 1}}));
+  EXPECT_EQ(service_->requests_to("POST", "/api/sso/ticket").size(), 1u);
 }
 
 TEST_F(SigninCommandsE2e, StateReadsWithoutTheLockWhileWritersWaitForItAndAnswerBusy) {

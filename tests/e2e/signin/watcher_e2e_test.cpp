@@ -177,6 +177,27 @@ TEST_F(SigninWatch, AFocusGainChecksAtOnce) {
   EXPECT_EQ(reactions(*other), 0u);
 }
 
+// A start page that has not committed at the watcher's first check: the window is loading, not gone,
+// so a later sign-out from the command line is still acted on without any focus change.
+TEST_F(SigninWatch, ASlowFirstPageDoesNotEndTheWatcher) {
+  for (const double page_delay : {2.0, 3.0}) {
+    SCOPED_TRACE(page_delay);
+    Json routes = panel_routes();
+    for (auto& r : routes["routes"]) {
+      if (r["path"] == "/app/quorvellin") r["delay_head"] = page_delay;
+    }
+    ASSERT_TRUE(service_->set_routes(routes));
+    const std::string who = "slow" + std::to_string(static_cast<int>(page_delay));
+    const fs::path vault = world_->new_vault(who);
+    auto shell = loaded_shell(vault, who);
+    ASSERT_TRUE(shell);
+    sign_out_from_command_line(vault);
+    EXPECT_GE(time_until(5, [&] { return reactions(*shell) == 1; }), 0) << shell->stderr_text();
+    EXPECT_TRUE(wait_until(10, [&] { return loads(who) == 2; }));
+    EXPECT_TRUE(last_load_clean(who));
+  }
+}
+
 TEST_F(SigninWatch, ASmallerEmptiedOrRemovedStampDoesNothing) {
   const fs::path vault = world_->new_vault("stamps");
   const std::int64_t first = unix_millis_now();

@@ -57,6 +57,60 @@ TEST(AsyncRuntime, BlockingTasksRunSideBySideUpToTheLimit) {
   EXPECT_EQ(most, 3);
 }
 
+// Tasks that await slow blocking work, more of them than there are workers: the workers stay free for
+// other tasks meanwhile, the pool keeps its limit, and each task goes on on a worker once its work is done.
+TEST(AsyncRuntime, AwaitingTasksLeaveTheWorkersToOthers) {
+  constexpr int kAwaiting = 6;
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::mutex mu;
+  std::condition_variable cv;
+  int inside = 0, most = 0, resumed = 0, on_a_blocking_thread = 0;
+  std::set<std::thread::id> blocking_threads;
+  AsyncRuntime runtime(2, 3);  // ends before the state its tasks use
+  for (int i = 0; i < kAwaiting; ++i) {
+    runtime.spawn([&] {
+      runtime.run_blocking_then<int>(
+          [&, i] {
+            {
+              std::lock_guard lock(mu);
+              most = std::max(most, ++inside);
+              blocking_threads.insert(std::this_thread::get_id());
+              cv.notify_all();
+            }
+            gate.wait();
+            std::lock_guard lock(mu);
+            --inside;
+            return i;
+          },
+          [&, i](Result<int, TaskLost> done) {
+            std::lock_guard lock(mu);
+            EXPECT_EQ(done.value_or(-1), i);
+            on_a_blocking_thread += blocking_threads.count(std::this_thread::get_id()) > 0;
+            ++resumed;
+            cv.notify_all();
+          });
+    });
+  }
+  {
+    // The pool's limit of bodies is held at the gate, the others wait for a blocking thread.
+    std::unique_lock lock(mu);
+    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return inside == 3; }));
+  }
+  // And still an unrelated task is answered.
+  std::promise<void> other;
+  auto other_ran = other.get_future();
+  runtime.spawn([&] { other.set_value(); });
+  EXPECT_EQ(other_ran.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+      << "the awaiting tasks hold the workers";
+
+  open.set_value();
+  std::unique_lock lock(mu);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return resumed == kAwaiting; }));
+  EXPECT_EQ(most, 3) << "the blocking pool's limit";
+  EXPECT_EQ(on_a_blocking_thread, 0) << "a task goes on on a worker, not on the pool";
+}
+
 TEST(AsyncRuntime, SpawnRunsOnWorkerThreadsAndSurvivesAThrowingTask) {
   std::atomic<int> done{0};
   std::mutex mu;
@@ -79,29 +133,40 @@ TEST(AsyncRuntime, SpawnRunsOnWorkerThreadsAndSurvivesAThrowingTask) {
   EXPECT_FALSE(threads.count(std::this_thread::get_id()));
 }
 
+// Queued blocking work is dropped when the runtime ends: a waiting caller and an awaiting task both
+// learn it, and work that ran to its end still gives its result to the task that awaits it.
 TEST(AsyncRuntime, QueuedBlockingTaskIsLostWhenTheRuntimeEnds) {
   auto runtime = std::make_unique<AsyncRuntime>(1, 1);
   AsyncRuntime* pool = runtime.get();
   std::mutex gate;
   gate.lock();
-  std::thread first([&] {
-    (void)pool->run_blocking<int>([&] {
-      std::lock_guard hold(gate);
-      return 1;
-    });
-  });
+  std::promise<Result<int, TaskLost>> running_outcome;
+  pool->run_blocking_then<int>(
+      [&] {
+        std::lock_guard hold(gate);
+        return 1;
+      },
+      [&](Result<int, TaskLost> done) { running_outcome.set_value(std::move(done)); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Result<int, TaskLost> queued = Err(TaskLost{"not run"});
   std::thread second([&] { queued = pool->run_blocking<int>([] { return 2; }); });
+  std::promise<Result<int, TaskLost>> awaited_outcome;
+  pool->run_blocking_then<int>([] { return 3; },
+                               [&](Result<int, TaskLost> done) { awaited_outcome.set_value(std::move(done)); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::thread ending([&] { runtime.reset(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   gate.unlock();
-  first.join();
   second.join();
   ending.join();
   ASSERT_FALSE(queued.ok());
   EXPECT_EQ(queued.error().reason, "the task was cancelled");
+  auto awaited = awaited_outcome.get_future().get();
+  ASSERT_FALSE(awaited.ok());
+  EXPECT_EQ(awaited.error().reason, "the task was cancelled");
+  auto running = running_outcome.get_future().get();
+  ASSERT_TRUE(running.ok()) << running.error().reason;
+  EXPECT_EQ(*running, 1);
 }
 
 // A task that holds the last owner of the runtime (as a command task holds the last application handle)

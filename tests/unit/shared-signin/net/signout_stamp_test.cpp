@@ -63,6 +63,39 @@ TEST_F(SignoutStampFile, WriteReplacesTheTextAndReadGivesItBack) {
   EXPECT_EQ(read_signed_out_at(dir_), -12);
 }
 
+// A stamp is a few bytes; a longer file is malformed whatever it holds, and reads as 0.
+TEST_F(SignoutStampFile, AFileLongerThanTheBoundIsNoStamp) {
+  const std::pair<std::size_t, std::int64_t> cases[] = {
+      {3, 42},
+      {kMaxStampFileBytes - 1, 42},
+      {kMaxStampFileBytes, 42},
+      {kMaxStampFileBytes + 1, 0},
+      {kMaxStampFileBytes + 2, 0},
+      {4097, 0},
+  };
+  for (const auto& [length, expected] : cases) {
+    std::ofstream(stamp(), std::ios::trunc) << std::string(length - 3, ' ') << "42\n";
+    ASSERT_EQ(fs::file_size(stamp()), length);
+    EXPECT_EQ(read_signed_out_at(dir_), expected) << length << " bytes";
+  }
+  // Leading zeros count as well: 64 digits are a stamp, 65 are not.
+  std::ofstream(stamp(), std::ios::trunc) << std::string(kMaxStampFileBytes - 2, '0') << "42";
+  EXPECT_EQ(read_signed_out_at(dir_), 42);
+  std::ofstream(stamp(), std::ios::trunc) << std::string(kMaxStampFileBytes - 1, '0') << "42";
+  EXPECT_EQ(read_signed_out_at(dir_), 0);
+}
+
+// A gigabyte file (sparse, so the test costs no disk) that begins with a valid stamp reads as 0, and a
+// sign-out replaces it.
+TEST_F(SignoutStampFile, AHugeFileIsNoStamp) {
+  std::ofstream(stamp()) << "1700000000000";
+  ASSERT_EQ(truncate(stamp().c_str(), off_t{1} << 30), 0);
+  EXPECT_EQ(read_signed_out_at(dir_), 0);
+  write_signed_out_at(dir_, 7);
+  EXPECT_EQ(fs::file_size(stamp()), 1u) << "a sign-out writes a fresh stamp over it";
+  EXPECT_EQ(read_signed_out_at(dir_), 7);
+}
+
 TEST_F(SignoutStampFile, NeitherFollowsALinkNorWaitsOnAPipe) {
   const fs::path target = dir_ / "elsewhere";
   std::ofstream(target) << "77";
