@@ -355,13 +355,13 @@ TEST_F(SigninCommandsE2e, SlowMintsLeaveOtherAsyncCommandsFree) {
   await post({done: true});
 })();
 </script></body></html>)";
-  Json ticket = reply(200, kTicketBody);
+  Json ticket = route("POST", "/api/sso/ticket", 200, kTicketBody);
   ticket["delay_head"] = 6;  // the first mint holds the lock this long; the others give up after 3 s
   const Json routes = {
       {"routes",
-       {route_in_turns("POST", "/api/sso/ticket", {ticket}),
-        route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123")),
-        route("GET", "/app/quorvellin", 200, page, {{"Content-Type", "text/html"}}), report_route()}}};
+       Json::array({ticket,
+                    route("POST", "/api/sso/client-session", 200, session_body("user-1", "fresh-refresh-token-0123")),
+                    route("GET", "/app/quorvellin", 200, page, {{"Content-Type", "text/html"}}), report_route()})}};
   run_page(routes);
   const auto a = page_run(*service_).answers;
   ASSERT_EQ(a.at("order").size(), mints + 1);
