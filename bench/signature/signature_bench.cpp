@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "platform/os/installer_signature_internal.h"
+#include "platform/signature/installer_signature_internal.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/signing/signing_fixtures.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
