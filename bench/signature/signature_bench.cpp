@@ -73,7 +73,7 @@ Files& files() {
 void check_file(benchmark::State& state, const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   for (auto _ : state) {
-    Status done = os::check_installer_signature_with_keyring(fd, file.filename().string(), files().keyring);
+    Status done = signature::check_installer_signature_with_keyring(fd, file.filename().string(), files().keyring);
     if (!done) state.SkipWithError(done.error().c_str());
   }
   ::close(fd);

@@ -9,7 +9,7 @@
 #include "platform/signature/installer_signature_formats.h"
 #include "platform/signature/openpgp_verifier.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
@@ -69,4 +69,4 @@ Status check_appimage_signature(int fd, std::uint64_t length, std::string_view k
   return verify_detached_signature(keyring, signature, SignedBytes{-1, {}, *digest});
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

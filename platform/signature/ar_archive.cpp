@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 constexpr std::string_view kMagic = "!<arch>\n";
@@ -63,4 +63,4 @@ Result<std::vector<ArMember>> read_ar_members(int fd, std::uint64_t length) {
   return members;
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

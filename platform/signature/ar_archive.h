@@ -8,7 +8,7 @@
 #include "platform/base/result.h"
 #include "platform/signature/file_range.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 struct ArMember {
   std::string name;  // without the padding blanks and without a GNU-style trailing "/"
@@ -21,4 +21,4 @@ struct ArMember {
 // last member. Fails with a short reason.
 Result<std::vector<ArMember>> read_ar_members(int fd, std::uint64_t length);
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

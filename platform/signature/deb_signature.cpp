@@ -5,7 +5,7 @@
 #include "platform/signature/installer_signature_formats.h"
 #include "platform/signature/openpgp_verifier.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 constexpr std::string_view kSignatureMember = "_gpgorigin";
@@ -38,4 +38,4 @@ Status check_deb_signature(int fd, std::uint64_t length, std::string_view keyrin
   return verify_detached_signature(keyring, *signature, SignedBytes{fd, {m[0].data, m[1].data, m[2].data}, {}});
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

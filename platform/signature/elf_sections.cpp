@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 constexpr std::uint16_t kSectionIndexEscape = 0xffff;  // SHN_XINDEX: the real value is in section 0
@@ -118,4 +118,4 @@ Result<std::vector<ElfSection>> read_elf_sections(int fd, std::uint64_t length) 
   return sections;
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

@@ -8,7 +8,7 @@
 #include "platform/base/result.h"
 #include "platform/signature/file_range.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 inline constexpr std::uint32_t kElfSectionNoBits = 8;  // SHT_NOBITS: occupies no bytes of the file
 
@@ -24,4 +24,4 @@ struct ElfSection {
 // that end inside the name table. Fails with a short reason.
 Result<std::vector<ElfSection>> read_elf_sections(int fd, std::uint64_t length);
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

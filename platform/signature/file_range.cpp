@@ -7,11 +7,11 @@
 
 #include "platform/os/process.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 Result<std::uint64_t> file_length(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return Err(system_error_text(errno));
+  if (::fstat(fd, &st) != 0) return Err(os::system_error_text(errno));
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -21,7 +21,7 @@ Status read_exact_at(int fd, std::uint64_t offset, void* out, std::size_t size) 
     const ssize_t got = ::pread(fd, cursor, size, static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return Err(system_error_text(errno));
+      return Err(os::system_error_text(errno));
     }
     if (got == 0) return Err(std::string("unexpected end of file"));
     cursor += got;
@@ -37,4 +37,4 @@ Result<std::string> read_range(int fd, FileRange range) {
   return bytes;
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

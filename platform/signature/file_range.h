@@ -7,7 +7,7 @@
 
 #include "platform/base/result.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 // `size` bytes of a file starting at `offset`.
 struct FileRange {
@@ -32,4 +32,4 @@ inline bool range_within(FileRange range, std::uint64_t length) {
   return range.offset <= length && range.size <= length - range.offset;
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

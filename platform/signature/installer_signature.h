@@ -7,7 +7,7 @@
 
 #include "platform/base/result.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 // Checks the installer file open for reading at `fd` (read from offset 0 with pread; the descriptor's
 // offset is left alone), whose file name is `file_name` (its ending, in any letter case, says the
@@ -15,4 +15,4 @@ namespace kevra::os {
 // "installer signature check failed: " followed by the reason.
 Status check_installer_signature(int fd, std::string_view file_name);
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

@@ -7,7 +7,7 @@
 
 #include "platform/base/result.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 // A Debian package with a debsigs origin signature: its ar members are exactly "debian-binary",
 // "control.tar*", "data.tar*" and "_gpgorigin", in that order, and "_gpgorigin" is a detached
@@ -19,4 +19,4 @@ Status check_deb_signature(int fd, std::uint64_t length, std::string_view keyrin
 // in ".sig_key" is ignored: only `keyring` counts.
 Status check_appimage_signature(int fd, std::uint64_t length, std::string_view keyring);
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

@@ -7,9 +7,9 @@
 
 #include "platform/base/result.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 Status check_installer_signature_with_keyring(int fd, std::string_view file_name,
                                               const std::filesystem::path& keyring_path);
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

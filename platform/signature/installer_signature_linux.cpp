@@ -7,7 +7,7 @@
 #include "platform/signature/installer_signature_internal.h"
 #include "platform/signature/trusted_keyring.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 constexpr std::string_view kFailure = "installer signature check failed: ";
@@ -58,4 +58,4 @@ Status check_installer_signature(int fd, std::string_view file_name) {
   return check_installer_signature_with_keyring(fd, file_name, build_config::kInstallerKeyring);
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

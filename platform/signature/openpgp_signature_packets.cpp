@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 constexpr std::string_view kArmorBegin = "-----BEGIN PGP SIGNATURE-----";
@@ -110,4 +110,4 @@ Status require_binary_document_signatures(std::string_view signature) {
   return {};
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

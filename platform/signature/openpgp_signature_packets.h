@@ -6,7 +6,7 @@
 
 #include "platform/base/result.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 // Succeeds when `signature` (binary, or ASCII-armored) is a well-formed sequence of OpenPGP packets
 // whose signature packets are all signatures of a binary document (type 0x00). A canonical-text
@@ -14,4 +14,4 @@ namespace kevra::os {
 // exactly the signed bytes. Otherwise a short reason.
 Status require_binary_document_signatures(std::string_view signature);
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

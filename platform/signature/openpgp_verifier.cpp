@@ -15,7 +15,7 @@
 #include "platform/os/temp_dir.h"
 #include "platform/signature/openpgp_signature_packets.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,9 +44,9 @@ Status init_gpgme() {
 class PrivateGnupgHome {
  public:
   static Result<std::unique_ptr<PrivateGnupgHome>> make() {
-    std::string pattern = (temp_dir() / "kevra-gnupg-XXXXXX").string();
+    std::string pattern = (os::temp_dir() / "kevra-gnupg-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-      return Err("cannot make a GnuPG home: " + system_error_text(errno));
+      return Err("cannot make a GnuPG home: " + os::system_error_text(errno));
     }
     auto home = std::unique_ptr<PrivateGnupgHome>(new PrivateGnupgHome(pattern));
     // Keys are never fetched from anywhere: only the imported ones exist.
@@ -232,4 +232,4 @@ Status verify_detached_signature(std::string_view keyring, std::string_view sign
   return Err(reason_for(best));
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

@@ -9,7 +9,7 @@
 #include "platform/base/result.h"
 #include "platform/signature/file_range.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 // The signed bytes: the `ranges` of the open file `fd` one after another, or `text` when no
 // descriptor is given (fd -1).
@@ -26,4 +26,4 @@ struct SignedBytes {
 // not over binary data", "malformed signature", or the engine's own trouble.
 Status verify_detached_signature(std::string_view keyring, std::string_view signature, const SignedBytes& bytes);
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

@@ -9,7 +9,7 @@
 #include "platform/os/process.h"
 #include "platform/signature/file_range.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 
 Result<std::string> read_trusted_keyring(const std::filesystem::path& path) {
   // O_NOFOLLOW: a link at the path is refused (ELOOP); O_NONBLOCK: a FIFO planted there cannot hang us.
@@ -17,12 +17,12 @@ Result<std::string> read_trusted_keyring(const std::filesystem::path& path) {
   if (fd < 0) {
     if (errno == ELOOP) return Err(std::string("trusted keyring is a symbolic link"));
     if (errno == ENOENT) return Err(std::string("no trusted keyring"));
-    return Err("trusted keyring unreadable: " + system_error_text(errno));
+    return Err("trusted keyring unreadable: " + os::system_error_text(errno));
   }
   struct stat st {};
   std::string reason;
   if (::fstat(fd, &st) != 0) {
-    reason = "trusted keyring unreadable: " + system_error_text(errno);
+    reason = "trusted keyring unreadable: " + os::system_error_text(errno);
   } else if (!S_ISREG(st.st_mode)) {
     reason = "trusted keyring is not a regular file";
   } else if (st.st_uid != 0) {
@@ -39,4 +39,4 @@ Result<std::string> read_trusted_keyring(const std::filesystem::path& path) {
   return bytes;
 }
 
-}  // namespace kevra::os
+}  // namespace kevra::signature

@@ -35,7 +35,7 @@ void kevra_update_install(shell::InvokeCall& call) {
   if (download.total != 0 && download.total != download.received) return call.reply.reject("size mismatch");
 
   const std::string file_name = std::filesystem::path(download.path).filename().string();
-  Status trusted = os::check_installer_signature(file->fd.get(), file_name);
+  Status trusted = signature::check_installer_signature(file->fd.get(), file_name);
   if (!trusted) return call.reply.reject(trusted.error());
 
   // The begin let only the four endings through; anything else would go to xdg-open.

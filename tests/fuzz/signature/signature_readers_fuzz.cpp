@@ -39,26 +39,26 @@ int bytes_as_file(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int fd = bytes_as_file(data, size);
-  if (auto members = kevra::os::read_ar_members(fd, size)) {
+  if (auto members = kevra::signature::read_ar_members(fd, size)) {
     std::uint64_t previous_end = 8;
     for (const auto& m : *members) {
-      require(kevra::os::range_within(m.data, size), "ar member outside the file");
+      require(kevra::signature::range_within(m.data, size), "ar member outside the file");
       require(m.data.offset >= previous_end + 60, "ar members overlap");
       require(!m.name.empty(), "empty ar member name");
       previous_end = m.data.end();
     }
   }
-  if (auto sections = kevra::os::read_elf_sections(fd, size)) {
+  if (auto sections = kevra::signature::read_elf_sections(fd, size)) {
     for (const auto& s : *sections) {
-      require(kevra::os::range_within(s.data, size), "ELF section outside the file");
+      require(kevra::signature::range_within(s.data, size), "ELF section outside the file");
     }
   }
   // A file that claims more than it holds must fail, not read past its end.
-  (void)kevra::os::read_ar_members(fd, size + 1000);
-  (void)kevra::os::read_elf_sections(fd, size + 1000);
+  (void)kevra::signature::read_ar_members(fd, size + 1000);
+  (void)kevra::signature::read_elf_sections(fd, size + 1000);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  (void)kevra::os::require_binary_document_signatures(text);
-  (void)kevra::os::require_binary_document_signatures("-----BEGIN PGP SIGNATURE-----\n\n" + std::string(text) +
+  (void)kevra::signature::require_binary_document_signatures(text);
+  (void)kevra::signature::require_binary_document_signatures("-----BEGIN PGP SIGNATURE-----\n\n" + std::string(text) +
                                                       "\n-----END PGP SIGNATURE-----\n");
   return 0;
 }

@@ -13,7 +13,7 @@
 #include "tests/support/signing/signing_fixtures.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,13 +64,13 @@ TEST(TrustedKeyringPath, TheCheckTrustsOnlyTheSafeKeyringAtTheBuildsPath) {
 }
 
 }  // namespace
-}  // namespace kevra::os
+}  // namespace kevra::signature
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Before any thread exists: a namespace is entered by the calling thread alone.
   if (kevra::Status entered = kevra::test::enter_private_namespaces({}); !entered) {
-    kevra::os::g_namespace_error = entered.error();
+    kevra::signature::g_namespace_error = entered.error();
   }
   return RUN_ALL_TESTS();
 }

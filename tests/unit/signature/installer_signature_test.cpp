@@ -16,7 +16,7 @@
 #include "tests/support/signing/signing_fixtures.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
 
-namespace kevra::os {
+namespace kevra::signature {
 namespace {
 
 namespace fs = std::filesystem;
@@ -401,11 +401,11 @@ TEST_F(InstallerSignature, TheProbeAppImageRecordsThatItRan) {
 }
 
 }  // namespace
-}  // namespace kevra::os
+}  // namespace kevra::signature
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const int status = RUN_ALL_TESTS();
-  delete kevra::os::g_fixtures;  // stops the keys' agents and removes the folder
+  delete kevra::signature::g_fixtures;  // stops the keys' agents and removes the folder
   return status;
 }
