@@ -59,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   (void)kevra::signature::require_binary_document_signatures(text);
   (void)kevra::signature::require_binary_document_signatures("-----BEGIN PGP SIGNATURE-----\n\n" + std::string(text) +
-                                                      "\n-----END PGP SIGNATURE-----\n");
+                                                             "\n-----END PGP SIGNATURE-----\n");
   return 0;
 }
