@@ -154,7 +154,7 @@ bool holds_nul(const ChildProgram& program, const std::vector<std::string>& args
 // close-on-exec flag; a library of this process may have opened any without it.
 int arrange_descriptors(posix_spawn_file_actions_t* actions, const ChildStreams& streams, int keep_fd) {
   int rc = 0;
-  // A dup2 onto itself clears the flag in the child (glibc 2.29 and later, as POSIX now asks).
+  // The copy has no close-on-exec flag; a dup2 onto itself clears it (glibc 2.29 and later).
   if (keep_fd >= 0) rc = posix_spawn_file_actions_adddup2(actions, keep_fd, kKeptFd);
   if (rc == 0 && streams.null_input) rc = posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
   if (rc == 0 && streams.null_output) {

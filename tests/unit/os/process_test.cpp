@@ -90,7 +90,7 @@ TEST(Process, WaitedRunGivesTheExitCodeAndConnectsStreamsAsAsked) {
     ChildOutput output;
     std::string input, output_target;
   };
-  const StartCase cases[] = {
+  const Case cases[] = {
       {ChildOutput::OutputDiscarded, own_input, "/dev/null"},
       {ChildOutput::Discarded, "/dev/null", "/dev/null"},
   };
@@ -190,7 +190,9 @@ TEST(Process, EveryStartGivesTheChildOnlyItsStandardStreams) {
     EXPECT_EQ(fds.size(), from_fd ? 4u : 3u) << c.start << ": " << seen.str();
     for (int fd : {0, 1, 2}) EXPECT_TRUE(fds.count(fd)) << c.start << ": " << seen.str();
     // The program file it runs from, at the one number the start gives it.
-    if (from_fd) EXPECT_EQ(fds[3], fs::canonical(recorder).string()) << seen.str();
+    if (from_fd) {
+      EXPECT_EQ(fds[3], fs::canonical(recorder).string()) << seen.str();
+    }
   }
   ::close(program_fd);
   fs::remove(out);
