@@ -242,8 +242,10 @@ TEST(Process, ANulInTheProgramOrAnArgumentIsRefusedAndNothingStarts) {
   };
   for (const auto& c : cases) {
     Status started = c.run();
-    ASSERT_FALSE(started) << c.start;
-    EXPECT_EQ(started.error(), "Invalid argument (os error 22)") << c.start;
+    EXPECT_FALSE(started) << c.start;
+    if (!started) {
+      EXPECT_EQ(started.error(), "Invalid argument (os error 22)") << c.start;
+    }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(fs::exists(marker)) << "a refused start ran the program";
