@@ -114,6 +114,12 @@ const speak = (text, extra = {}) => Object.assign({type: "kevra.tts.speak", text
     [{type: 5, text: "number-type"}],
   ];
   for (const [data, origin] of cases) send(data, origin === undefined ? own : origin);
+  // Straight to the command: a NUL cannot reach the tool, so the speak is refused, not cut short.
+  const speak_directly = async (args) => {
+    try { return {ok: await window.__KEVRA_SHELL__.invoke("tts_speak", args)}; } catch (e) { return {err: String(e)}; }
+  };
+  out.nul_text = await speak_directly({text: "nul\u0000text"});
+  out.nul_lang = await speak_directly({text: "nul-lang", lang: "e\u0000n-US"});
   for (const host of ["www." + DOMAIN, "not" + DOMAIN, "outside.example"]) {
     const frame = document.createElement("iframe");
     frame.src = "https://" + host + "/poster";
@@ -421,6 +427,8 @@ TEST_F(BridgeE2e, SpeechMessagesReachTheSpeechToolAsThePageSentThem) {
   EXPECT_EQ(out["pongs_settled"], 1);
   EXPECT_EQ(out["pongs_untrusted"], 1);
   EXPECT_EQ(out["pongs_end"], 1);
+  EXPECT_EQ(out["nul_text"], Json({{"err", "Invalid argument (os error 22)"}}));
+  EXPECT_EQ(out["nul_lang"], Json({{"err", "Invalid argument (os error 22)"}}));
 
   const Json sandboxed = reports_of(*service, "sandboxed")[0];
   EXPECT_EQ(sandboxed["origin"], "null");
@@ -478,7 +486,8 @@ TEST_F(BridgeE2e, SpeechMessagesReachTheSpeechToolAsThePageSentThem) {
   for (const auto& [text, args] : said) EXPECT_TRUE(expected.count(text)) << "spoken but must not be: " << text;
 
   // The stop before any probe sent nothing: the first calls are the availability probe, then the first
-  // speak's probe, cancel and speak. Every speak and the one later stop each cancel once.
+  // speak's probe, cancel and speak. Every speak, the two refused ones and the one later stop each
+  // cancel once.
   const auto calls = recorder_->calls();
   ASSERT_GE(calls.size(), 4u);
   EXPECT_EQ(calls[0], (Args{"which", "spd-say"}));
@@ -487,7 +496,7 @@ TEST_F(BridgeE2e, SpeechMessagesReachTheSpeechToolAsThePageSentThem) {
   EXPECT_EQ(calls[3].back(), "pending-first");
   int cancels = 0;
   for (const auto& c : calls) cancels += c == Args{"spd-say", "-C"};
-  EXPECT_EQ(cancels, static_cast<int>(expected.size()) + 1);
+  EXPECT_EQ(cancels, static_cast<int>(expected.size()) + 3);
 }
 
 TEST_F(BridgeE2e, APageThatReplacesItsOriginTextTrustsNoFurtherSender) {
