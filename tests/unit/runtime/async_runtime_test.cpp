@@ -69,7 +69,7 @@ TEST(AsyncRuntime, AwaitingTasksLeaveTheWorkersToOthers) {
   std::set<std::thread::id> blocking_threads;
   AsyncRuntime runtime(2, 3);  // ends before the state its tasks use
   for (int i = 0; i < kAwaiting; ++i) {
-    runtime.spawn([&] {
+    runtime.spawn([&, i] {
       runtime.run_blocking_then<int>(
           [&, i] {
             {
