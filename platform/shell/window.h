@@ -41,6 +41,9 @@ struct WindowConfig {
   bool focused = true;
   // One script for the main frame only, at document start, after the shell's page-script API.
   std::optional<std::string> main_frame_init_script;
+  // Windows that name one group share a web process, each with its own scripts, settings and invoke
+  // channel; none (empty) gives the window a web process of its own.
+  std::string web_process_group;
 };
 
 struct WindowEvent {

@@ -35,6 +35,7 @@ struct WindowImpl {
   WebKitWebView* view = nullptr;
   os::GObjectPtr<WebKitUserContentManager> content;
   std::string invoke_key;  // known only to this window's page-script API
+  std::string web_process_group;
   bool load_in_flight = false;
   bool committed_once = false;
   int last_width = 0, last_height = 0, last_x = 0, last_y = 0;
