@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "src/main/desktop_bridge_script.h"
+#include "src/main/pages/desktop_bridge_script.h"
 #include "tests/support/e2e/display_suite.h"
 #include "tests/support/e2e/program_under_test.h"
 #include "tests/support/speech/speech_recorder.h"
