@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/os/installer_signature.h"
+#include "platform/signature/installer_signature.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const kevra::Status checked =
-      kevra::os::check_installer_signature(fd, std::filesystem::path(argv[1]).filename().string());
+      kevra::signature::check_installer_signature(fd, std::filesystem::path(argv[1]).filename().string());
   ::close(fd);
   std::puts(checked ? "accepted" : checked.error().c_str());
   return checked ? 0 : 1;
