@@ -5,19 +5,13 @@
 #include <cerrno>
 
 #include "platform/os/process.h"
+#include "src/main/update/installer_hand_over.h"
 
 namespace kevra::main {
 
 namespace {
 
 std::string start_failure(const std::string& why) { return "Failed to start installer: " + why; }
-
-bool same_file(int fd, const std::string& path) {
-  struct stat opened {};
-  struct stat named {};
-  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
-}
 
 }  // namespace
 
@@ -35,13 +29,15 @@ InstallerLaunch installer_launch(InstallerKind kind, const std::string& path) {
 }
 
 Status start_installer(InstallerKind kind, int fd, const std::string& path) {
-  const InstallerLaunch launch = installer_launch(kind, path);
   Status started;
   if (kind == InstallerKind::AppImage) {
     if (::fchmod(fd, 0700) != 0) return Err(start_failure(os::system_error_text(errno)));
+    const InstallerLaunch launch = installer_launch(kind, path);
     started = os::spawn_file_detached(fd, launch.program, launch.args, os::ChildOutput::OutputDiscarded);
   } else {
-    if (!same_file(fd, path)) return Err(start_failure("the installer file changed after its check"));
+    auto handed = hand_over_checked_installer(fd, path);
+    if (!handed) return Err(start_failure(handed.error()));
+    const InstallerLaunch launch = installer_launch(kind, *handed);
     started = os::spawn_detached(launch.program, launch.args, os::ChildOutput::OutputDiscarded, launch.creation_flags);
   }
   if (!started) return Err(start_failure(started.error()));

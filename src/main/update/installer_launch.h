@@ -23,8 +23,9 @@ InstallerLaunch installer_launch(InstallerKind kind, const std::string& path);
 
 // Starts the installer whose checked file is open at `fd` and named by `path`, output discarded,
 // without waiting; the process is reaped when it ends. An AppImage is made executable (0700) and run
-// from `fd` itself, so the file that was checked is the file that runs. The others get `path`, which
-// must still name the checked file (the folder is the user's own, so nobody else can swap it).
+// from `fd` itself, so the file that was checked is the file that runs. The others get a fresh name
+// of the checked file itself (hand_over_checked_installer), never the download's own name, which a
+// page may fill again.
 // Fails with "Failed to start installer: " followed by the system's error text.
 Status start_installer(InstallerKind kind, int fd, const std::string& path);
 

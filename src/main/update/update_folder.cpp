@@ -75,8 +75,17 @@ Result<std::string, std::string> create_download_file(std::string_view name) {
   auto dir = open_checked_folder(folder);
   if (!dir) return Err(std::move(dir).error());
   const std::string file_name(name);
-  os::FileDescriptor file(::openat(dir->get(), file_name.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+  // A new file every time, never the old one truncated: the old one may be an installer already
+  // handed over by another name, or a link somebody planted.
+  struct stat existing {};
+  if (::fstatat(dir->get(), file_name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(existing.st_mode)) return Err(os::system_error_text(ELOOP));  // as opening it would say
+    if (::unlinkat(dir->get(), file_name.c_str(), 0) != 0) return Err(errno_text());
+  } else if (errno != ENOENT) {
+    return Err(errno_text());
+  }
+  os::FileDescriptor file(
+      ::openat(dir->get(), file_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
   if (!file) return Err(errno_text());
   return folder + "/" + file_name;
 }
@@ -95,6 +104,9 @@ Result<os::FileDescriptor, std::string> open_in_checked_folder(const std::string
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return Err(errno_text());
   if (!S_ISREG(st.st_mode)) return Err(os::system_error_text(EINVAL));
+  // A second name for the file means somebody else can write it or read it as we write: refused like
+  // a planted link. An installer handed over has one too, so nothing is appended to it after its check.
+  if (st.st_nlink != 1) return Err(std::string("unsafe download file: it has more than one link"));
   return file;
 }
 

@@ -198,6 +198,23 @@ TEST_F(SpeechCommands, MissingToolsAndAToolThatCannotStart) {
   EXPECT_EQ(call("tts_speak", {{"text", "hi"}}), (Answer{false, "Permission denied (os error 13)"}));
 }
 
+TEST_F(SpeechCommands, ANulInTheTextOrLanguageIsRefusedAndNothingIsSpoken) {
+  // A program argument cannot carry a NUL: the speak step fails as the system does, rather than
+  // speaking the text or language cut short. The cancel step before it ran as always.
+  const Answer refused{false, "Invalid argument (os error 22)"};
+  const Json cases[] = {
+      {{"text", std::string("a\0b", 3)}},
+      {{"text", std::string("\0", 1)}},
+      {{"text", "hi"}, {"lang", std::string("e\0n-US", 6)}},
+  };
+  for (const auto& args : cases) {
+    recorder_->clear();
+    EXPECT_EQ(call("tts_speak", args), refused) << args.dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder_->calls(), (std::vector<RecordedCall>{kProbe, kCancel})) << args.dump();
+  }
+}
+
 // Children of this process that have ended and were never waited for.
 int zombie_children() {
   int count = 0;

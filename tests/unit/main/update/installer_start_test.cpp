@@ -1,6 +1,5 @@
 // Starting a checked installer: the AppImage runs from the checked open file itself, made executable
-// first; a package goes to xdg-open (the recording fake on PATH) only while its path still names the
-// checked file.
+// first; a package goes to xdg-open (the recording fake on PATH) by a fresh name of the checked file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -112,15 +111,35 @@ class PackageStart : public InstallerStart {
   std::string saved_path_;
 };
 
-TEST_F(PackageStart, APackageGoesToXdgOpenByItsPath) {
+// What xdg-open was given: its one argument.
+fs::path handed_over_path(const fs::path& log) {
+  std::string line = test::read_file_text(log);
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+TEST_F(PackageStart, APackageGoesToXdgOpenByAFreshReadOnlyNameOfTheCheckedFile) {
   const fs::path deb = dir_.path() / "kevra.deb";
   write_file(deb, "package", fs::perms::owner_read | fs::perms::owner_write);
   auto fd = open_read_only(deb);
   ASSERT_TRUE(start_installer(InstallerKind::Deb, fd.get(), deb.string()));
   ASSERT_TRUE(wait_for_file(bin_ / "xdg-open.log"));
-  EXPECT_EQ(test::read_file_text(bin_ / "xdg-open.log"), deb.string() + "\n");
+  const fs::path handed = handed_over_path(bin_ / "xdg-open.log");
+  EXPECT_EQ(handed.filename(), "kevra.deb");
+  EXPECT_EQ(handed.parent_path().parent_path(), dir_.path());
+  EXPECT_TRUE(handed.parent_path().filename().string().starts_with(".handover-")) << handed;
+  EXPECT_EQ(fs::status(handed.parent_path()).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(handed).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(fs::equivalent(handed, deb));
+
+  // The download's name filled again afterwards, as a new begin does: the handed name keeps the
+  // checked bytes.
+  fs::remove(deb);
+  write_file(deb, "unsigned", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(test::read_file_text(handed), "package");
 }
 
+// Replaced, the checked file has no name left to link: nothing is handed over.
 TEST_F(PackageStart, APackageReplacedAfterItsCheckIsNotHandedOver) {
   const fs::path deb = dir_.path() / "kevra.deb";
   write_file(deb, "package", fs::perms::owner_read | fs::perms::owner_write);

@@ -1,5 +1,6 @@
 // The three update commands through the dispatcher, on a real download folder in a private cache
 // directory: every refusal, the texts, the slot's states and the files they leave.
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/os/file_descriptor.h"
 #include "platform/shell/app_impl.h"
 #include "src/main/dispatcher.h"
 #include "src/main/update/exit_after_install.h"
@@ -198,6 +200,29 @@ TEST_F(UpdateCommands, ChunkRefusals) {
   expect_failure(chunk("YWJj"), "Too many levels of symbolic links (os error 40)");
   expect_failure(install(), "incomplete download");
   EXPECT_EQ(test::read_file_text(target), "keep");
+
+  // A second name planted for the file (a hard link) is refused like a planted symbolic link.
+  ASSERT_TRUE(begin("c.deb").success);
+  fs::create_hard_link(folder() / "c.deb", cache_.path() / "second-name");
+  expect_failure(chunk("YWJj"), "unsafe download file: it has more than one link");
+  expect_failure(install(), "incomplete download");
+  EXPECT_EQ(fs::file_size(cache_.path() / "second-name"), 0u);
+}
+
+TEST_F(UpdateCommands, ASecondBeginMakesANewFileAndLeavesTheOldOneAsItWas) {
+  ASSERT_TRUE(begin("a.deb").success);
+  ASSERT_TRUE(chunk("YWJj").success);
+  os::FileDescriptor held(::open((folder() / "a.deb").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(begin("a.deb").success);
+  EXPECT_EQ(fs::file_size(folder() / "a.deb"), 0u);
+  EXPECT_EQ(slot_->download->received, 0u);
+  struct stat old_file {};
+  ASSERT_EQ(::fstat(held.get(), &old_file), 0);
+  EXPECT_EQ(old_file.st_size, 3);  // not truncated: a new file took the name
+  ASSERT_TRUE(chunk("YQ").success);
+  ASSERT_EQ(::fstat(held.get(), &old_file), 0);
+  EXPECT_EQ(old_file.st_size, 3);
 }
 
 TEST_F(UpdateCommands, InstallChecksInTheirOrderAndStartsNothingUnsigned) {
