@@ -15,7 +15,7 @@ packages=(
   python3 e2fsprogs
   gnupg gpg-agent debsigs debsig-verify dpkg-dev binutils file
   lintian desktop-file-utils appstream
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-color-emoji
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 )
 

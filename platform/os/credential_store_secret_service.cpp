@@ -46,31 +46,24 @@ using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 class BoundedCall {
  public:
   explicit BoundedCall(std::chrono::milliseconds wait)
-      : wait_(wait), context_(g_main_context_new()), cancellable_(g_cancellable_new()) {
-    g_main_context_push_thread_default(context_);
-    deadline_ = g_timeout_source_new(static_cast<guint>(wait.count()));
-    g_source_set_callback(deadline_, &BoundedCall::on_deadline, this, nullptr);
-    g_source_attach(deadline_, context_);
+      : wait_(wait),
+        context_(g_main_context_new()),
+        cancellable_(g_cancellable_new()),
+        thread_default_(push_thread_default(context_.get())),
+        deadline_(g_timeout_source_new(static_cast<guint>(wait.count()))) {
+    g_source_set_callback(deadline_.get(), &BoundedCall::on_deadline, this, nullptr);
+    g_source_attach(deadline_.get(), context_.get());
   }
   ~BoundedCall() {
     // Objects dropped during the call leave clean-ups (signal subscriptions' notifications) queued
     // on this context: run them, or they would never run.
-    for (int i = 0; i < 1000 && g_main_context_iteration(context_, FALSE); ++i) {
+    for (int i = 0; i < 1000 && g_main_context_iteration(context_.get(), FALSE); ++i) {
     }
-    g_source_destroy(deadline_);
-    g_source_unref(deadline_);
-    if (grace_ != nullptr) {
-      g_source_destroy(grace_);
-      g_source_unref(grace_);
-    }
-    g_main_context_pop_thread_default(context_);
-    g_object_unref(cancellable_);
-    g_main_context_unref(context_);
   }
   BoundedCall(const BoundedCall&) = delete;
   BoundedCall& operator=(const BoundedCall&) = delete;
 
-  GCancellable* cancellable() const { return cancellable_; }
+  GCancellable* cancellable() const { return cancellable_.get(); }
 
   // Starts one asynchronous step with `start(callback, data)` and runs the context until it reports.
   // Gives its result, or null when the step did not report even after cancellation; its state is
@@ -79,7 +72,7 @@ class BoundedCall {
   GObjectPtr<GAsyncResult> await(Start&& start) {
     auto* step = new Step;
     start(&Step::on_ready, step);
-    while (!step->result && !abandoned_) g_main_context_iteration(context_, TRUE);
+    while (!step->result && !abandoned_) g_main_context_iteration(context_.get(), TRUE);
     if (!step->result) return nullptr;
     GObjectPtr<GAsyncResult> result(step->result);
     delete step;
@@ -108,10 +101,10 @@ class BoundedCall {
   static gboolean on_deadline(gpointer data) {
     auto* self = static_cast<BoundedCall*>(data);
     self->timed_out_ = true;
-    g_cancellable_cancel(self->cancellable_);
-    self->grace_ = g_timeout_source_new(kCancelGraceMs);
-    g_source_set_callback(self->grace_, &BoundedCall::on_grace_spent, self, nullptr);
-    g_source_attach(self->grace_, self->context_);
+    g_cancellable_cancel(self->cancellable_.get());
+    self->grace_.reset(g_timeout_source_new(kCancelGraceMs));
+    g_source_set_callback(self->grace_.get(), &BoundedCall::on_grace_spent, self, nullptr);
+    g_source_attach(self->grace_.get(), self->context_.get());
     return G_SOURCE_REMOVE;
   }
   static gboolean on_grace_spent(gpointer data) {
@@ -120,10 +113,13 @@ class BoundedCall {
   }
 
   std::chrono::milliseconds wait_;
-  GMainContext* context_;
-  GCancellable* cancellable_;
-  GSource* deadline_ = nullptr;
-  GSource* grace_ = nullptr;
+  // Destroyed in reverse: the sources leave the context, the context stops being the thread's
+  // default, then the cancellable and the context go.
+  GMainContextPtr context_;
+  GObjectPtr<GCancellable> cancellable_;
+  ThreadDefaultContextPtr thread_default_;
+  AttachedSourcePtr deadline_;
+  AttachedSourcePtr grace_;
   bool timed_out_ = false;
   bool abandoned_ = false;
 };

@@ -41,6 +41,9 @@ struct WindowConfig {
   bool focused = true;
   // One script for the main frame only, at document start, after the shell's page-script API.
   std::optional<std::string> main_frame_init_script;
+  // Windows that name one group share a web process, each with its own scripts, settings and invoke
+  // channel; none (empty) gives the window a web process of its own.
+  std::string web_process_group;
 };
 
 struct WindowEvent {
@@ -70,7 +73,13 @@ class Window {
   Status set_fullscreen(bool on) const;
   Status set_decorations(bool on) const;
   Status set_size(LogicalSize inner) const;
+  // Centres the window on its monitor's work area for the size it has now: a resize asked for just
+  // before is applied later, when the window system confirms it, and is not seen here.
   Status center() const;
+  // Sets the inner size and centres the window for that size (the minimum inner size included), in
+  // one step on the UI thread, so that calls at once each centre for their own size. The outcome is
+  // the resize's; a failed centring does not change it.
+  Status set_size_centered(LogicalSize inner) const;
   Status navigate(const url::Url& address) const;
   Status clear_all_browsing_data() const;
   // Clears the web view's browsing data (cookies included) and only once the clearing completed,

@@ -32,6 +32,18 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
+// A live view of another window in `group`, for a new view to share its web process; none for no
+// group or when no such window remains (the new view then starts a web process of its own). A view
+// whose web process ended still serves: WebKit starts one new process for all views related to it.
+WebKitWebView* web_process_peer(AppImpl& app, const std::string& group) {
+  if (group.empty()) return nullptr;
+  std::lock_guard lock(app.windows_mu);
+  for (const auto& [label, window] : app.windows) {
+    if (window->web_process_group == group && window->view && !window->closed.load()) return window->view;
+  }
+  return nullptr;
+}
+
 int logical(double pixels) { return pixels < 1 ? 1 : static_cast<int>(pixels + 0.5); }
 
 }  // namespace
@@ -59,6 +71,7 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
   impl->app = app;
   impl->self = impl;
   impl->loop = app->loop;
+  impl->web_process_group = config.web_process_group;
   impl->invoke_key = new_invoke_key();
   if (impl->invoke_key.empty()) return Err(std::string("no random source for the window's invoke key"));
 
@@ -75,8 +88,10 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
   if (config.main_frame_init_script) add_top_frame_script(impl->content.get(), *config.main_frame_init_script);
   install_invoke_channel(*impl);
 
-  impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(),
-                                            "user-content-manager", impl->content.get(), nullptr));
+  // A related view keeps the user content manager and settings given here: only the process is shared.
+  impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(), "related-view",
+                                            web_process_peer(*app, impl->web_process_group), "user-content-manager",
+                                            impl->content.get(), nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl->window = window;
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());

@@ -36,6 +36,9 @@ shell::WindowConfig panel_window_config(std::string label, url::Url address, std
   config.visible = true;
   config.focused = true;
   config.main_frame_init_script = panel_window_init_script();
+  // One web process for all panel windows; the main window keeps its own, so a crash in a panel page
+  // leaves it alone.
+  config.web_process_group = std::string(kPanelWebProcessGroup);
   return config;
 }
 

@@ -20,10 +20,13 @@ Result<url::Url, std::string> panel_address(std::string_view url);
 // command line; no boot language line.
 const std::string& panel_window_init_script();
 
-// A new panel window: visible and focused, with its one main-frame script; everything else at the
-// shell's defaults (no minimum size, not maximized).
+// A new panel window: visible and focused, with its one main-frame script, in the panel windows' web
+// process group; everything else at the shell's defaults (no minimum size, not maximized).
 shell::WindowConfig panel_window_config(std::string label, url::Url address, std::string title,
                                         shell::LogicalSize inner_size);
+
+// The web process group that all panel windows share.
+inline constexpr std::string_view kPanelWebProcessGroup = "panels";
 
 // The title of a panel window whose page gives none.
 inline constexpr std::string_view kDefaultPanelTitle = "کورا";

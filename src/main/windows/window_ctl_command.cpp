@@ -11,10 +11,9 @@ Status run_window_op(const shell::Window& window, std::string_view op, std::opti
     // Leaving full screen and the maximised state first; their outcomes do not matter.
     (void)window.set_fullscreen(false);
     (void)window.unmaximize();
-    Status sized = window.set_size(clamp_window_size(width, height, kWindowCtlBounds));
-    if (!sized) return sized;
-    (void)window.center();
-    return {};
+    // Resized and centred for that very size in one step: two calls at once never centre for a
+    // size that is not the window's.
+    return window.set_size_centered(clamp_window_size(width, height, kWindowCtlBounds));
   }
   if (op == "close") return window.close();
   if (op == "front") {

@@ -1,20 +1,24 @@
 // kevra_open_window in the real program under a window manager: which addresses and labels open a
 // panel window, which bring an open one forward, the new window's size and title as the X server sees
-// them, what its page gets (the built-in panel address, the bridge, no command for "kevra-game"), and
-// two calls at once with one new label.
+// them, what its page gets (the built-in panel address, the bridge, no command for "kevra-game"), two
+// calls at once with one new label, and the one web process that the panel windows share.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "platform/shell/invoke_channel.h"
 #include "tests/support/display/x_windows.h"
 #include "tests/support/e2e/call_answer.h"
 #include "tests/support/e2e/display_suite.h"
 #include "tests/support/e2e/page_driver.h"
 #include "tests/support/e2e/program_under_test.h"
+#include "tests/support/process/process_tree.h"
 #include "tests/support/speech/speech_recorder.h"
 
 namespace kevra::test::e2e {
@@ -98,6 +102,45 @@ class PanelWindowsE2e : public DisplaySuite {
       if (r.method == "GET" && r.path == "/app/panel?w=" + name) return true;
     }
     return false;
+  }
+  // Starts a second program with `start` on its command line and makes it the suite's program: the
+  // first one ends, since both main pages would take the steps given to "main". Gives what the new
+  // main page reported when it loaded; null when it did not.
+  static Json switch_to_program_on(const std::string& start) {
+    auto second = ShellProcess::start(kProgram, display_->display(), {start});
+    if (!second) {
+      ADD_FAILURE() << second.error();
+      return Json();
+    }
+    // Both programs' main pages report under the name "main"; this one's by its address.
+    const auto main_of_second = [&]() -> std::optional<Json> {
+      for (auto& r : PageDriver::loads(*service_)) {
+        if (r.value("href", "") == start) return r;
+      }
+      return std::nullopt;
+    };
+    if (!wait_until(60, [&] { return main_of_second().has_value(); })) {
+      ADD_FAILURE() << (*second)->stderr_text();
+      return Json();
+    }
+    delete shell_;
+    shell_ = second->release();
+    // The window list may fail while the first program's windows go away.
+    wait_until(10, [] {
+      auto list = windows_->of_process(shell_->pid());
+      if (!list || list->size() != 1) return false;
+      main_id_ = list->front().id;
+      return true;
+    });
+    return *main_of_second();
+  }
+  // The program's WebKit web processes (the sandbox starts each one below a bwrap of its own).
+  static std::set<pid_t> web_processes() {
+    std::set<pid_t> found;
+    for (pid_t pid : process_tree(shell_->pid())) {
+      if (command_name(pid) == "WebKitWebProces") found.insert(pid);  // the kernel keeps 15 bytes
+    }
+    return found;
   }
   // Brings the main window forward through its own page.
   static void main_to_front() {
@@ -324,25 +367,82 @@ TEST_F(PanelWindowsE2e, TwoCallsAtOnceWithOneNewLabelMakeOneWindow) {
 // The main window on a start address from the command line: its page gets that address, a panel
 // window's page the built-in one.
 TEST_F(PanelWindowsE2e, PanelAddressIsTheBuiltInOneWhenTheMainWindowRunsOnAnother) {
-  // A second program, on a start address given on its command line.
   const std::string start = "https://" + kApp + "/app/other?from=command-line";
-  auto second = ShellProcess::start(kProgram, display_->display(), {start});
-  ASSERT_TRUE(second) << second.error();
-  // Both programs' main pages report under the name "main"; this one's by its address.
-  const auto main_of_second = [&]() -> std::optional<Json> {
-    for (auto& r : PageDriver::loads(*service_)) {
-      if (r.value("href", "") == start) return r;
-    }
-    return std::nullopt;
-  };
-  ASSERT_TRUE(wait_until(60, [&] { return main_of_second().has_value(); })) << (*second)->stderr_text();
-  EXPECT_EQ(main_of_second()->at("panel_url"), start);
-  // The first program's main page keeps polling "main" too; stop it so the step reaches the second.
-  delete shell_;
-  shell_ = second->release();
+  const Json main_page = switch_to_program_on(start);
+  ASSERT_FALSE(main_page.is_null());
+  EXPECT_EQ(main_page.at("panel_url"), start);
   EXPECT_EQ(open_from("main", {{"url", panel("from-cli")}, {"label", "private-cli"}, {"title", "cli"}}), ok());
   ASSERT_TRUE(wait_until(20, [] { return PageDriver::loaded(*service_, "from-cli").has_value(); }));
   EXPECT_EQ(PageDriver::loaded(*service_, "from-cli")->at("panel_url"), kStart);
+}
+
+// In its top document a page calls its commands (a ping answered needs the granted tts_available);
+// a frame inside it has neither the API nor the panel address, and a post of its own with a made-up
+// key is refused.
+const std::string kOwnKeyProbe = R"(
+const frame = document.createElement("iframe");
+document.body.appendChild(frame);
+const inside = frame.contentWindow;
+let post;
+try { post = {ok: await inside.webkit.messageHandlers.__kevra_invoke.postMessage(["0".repeat(64), "kevra_app_ready", "{}"])}; }
+catch (e) { post = {err: e && e.message !== undefined ? e.message : String(e)}; }
+return {pong: await ping(), frame_api: typeof inside.__KEVRA_SHELL__, frame_panel_url: typeof inside.__KV_PANEL_URL,
+        frame_post: post};)";
+
+// Panel windows share one web process, the main window keeps its own; each panel window keeps its
+// own script, key and grants there. When the shared process ends, the main window goes on and a new
+// panel window opens in a new shared process.
+TEST_F(PanelWindowsE2e, PanelWindowsShareOneWebProcessApartFromTheMainWindow) {
+  const std::string start = "https://" + kApp + "/app/other?from=command-line&for=sharing";
+  const Json main_page = switch_to_program_on(start);
+  ASSERT_FALSE(main_page.is_null());
+  EXPECT_EQ(main_page.at("panel_url"), start);
+  const std::set<pid_t> main_only = web_processes();
+  ASSERT_EQ(main_only.size(), 1u);
+
+  const auto open_and_probe = [](const std::string& name) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(open_from("main", {{"url", panel(name)}, {"label", "private-" + name}, {"title", name}}), ok());
+    ASSERT_TRUE(wait_until(20, [&] { return PageDriver::loaded(*service_, name).has_value(); }));
+    EXPECT_EQ(PageDriver::loaded(*service_, name)->at("panel_url"), kStart);
+    const Json probe = run(name, kOwnKeyProbe);
+    EXPECT_EQ(probe["pong"], true);
+    EXPECT_EQ(probe["frame_api"], "undefined");
+    EXPECT_EQ(probe["frame_panel_url"], "undefined");
+    EXPECT_EQ(probe["frame_post"], Json({{"err", shell::kInvokeRefused}}));
+  };
+  // The process of the panel windows: the one that is not the main window's.
+  const auto panels_process = [&]() -> pid_t {
+    std::set<pid_t> all = web_processes();
+    EXPECT_EQ(all.size(), 2u) << "one for the main window, one for all panel windows";
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), main_only.begin(), main_only.end()));
+    for (pid_t pid : all) {
+      if (!main_only.count(pid)) return pid;
+    }
+    return 0;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(open_and_probe("share-a"));
+  ASSERT_NO_FATAL_FAILURE(open_and_probe("share-b"));
+  const pid_t shared = panels_process();
+  ASSERT_GT(shared, 0);
+
+  ASSERT_EQ(kill(shared, SIGKILL), 0);
+  EXPECT_TRUE(wait_until(10, [&] { return web_processes().count(shared) == 0; }));
+  // The panel windows stay open without a page, as a panel window whose web process ended always did.
+  EXPECT_NE(titled("share-a"), 0u);
+  EXPECT_NE(titled("share-b"), 0u);
+  // The main window goes on: its page still calls its commands.
+  EXPECT_EQ(run("main", "return await call(\"kevra_window_ctl\", {op: \"front\"});"), ok());
+  EXPECT_TRUE(becomes_active(main_id_));
+
+  // New panel windows share a new process, with their own script and key again.
+  ASSERT_NO_FATAL_FAILURE(open_and_probe("share-c"));
+  ASSERT_NO_FATAL_FAILURE(open_and_probe("share-d"));
+  const pid_t renewed = panels_process();
+  EXPECT_GT(renewed, 0);
+  EXPECT_NE(renewed, shared);
+  EXPECT_EQ(web_processes().count(*main_only.begin()), 1u) << "the main window's process is still the same";
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // the main window's page and its commands, the second copy, the offline page and its retry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 
+#include "src/main/offline_page.h"
+#include "src/main/window_title.h"
 #include "tests/support/e2e/display_suite.h"
 #include "tests/support/e2e/program_under_test.h"
 #include "tests/support/e2e/screenshot.h"
@@ -110,12 +113,53 @@ Json media_routes() {
                                   report_route()})}};
 }
 
+// Where a screenshot of the offline page draws its first line, the antenna: the box around the topmost
+// run of rows holding a pixel unlike the page's background.
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+constexpr std::uint32_t kOfflineBackground = 0x0b1220;
+Box first_drawn_band(const Screenshot& shot) {
+  auto row_drawn = [&](int y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.at(x, y) != kOfflineBackground) return true;
+    }
+    return false;
+  };
+  int top = 0;
+  while (top < shot.height && !row_drawn(top)) ++top;
+  int bottom = top;
+  while (bottom < shot.height && row_drawn(bottom)) ++bottom;
+  int left = shot.width, right = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.at(x, y) != kOfflineBackground) left = std::min(left, x), right = std::max(right, x + 1);
+    }
+  }
+  return left < right ? Box{left, top, right - left, bottom - top} : Box{};
+}
+
+// Pixels that differ between the two boxes laid over each other by their top left corners; a pixel
+// outside one box counts as background there.
+std::uint64_t differing_pixels(const Screenshot& a, const Box& in_a, const Screenshot& b, const Box& in_b) {
+  std::uint64_t n = 0;
+  for (int y = 0; y < std::max(in_a.height, in_b.height); ++y) {
+    for (int x = 0; x < std::max(in_a.width, in_b.width); ++x) {
+      const auto pixel = [&](const Screenshot& shot, const Box& box) {
+        return x < box.width && y < box.height ? shot.at(box.x + x, box.y + y) : kOfflineBackground;
+      };
+      n += pixel(a, in_a) != pixel(b, in_b);
+    }
+  }
+  return n;
+}
+
 class ShellE2e : public DisplaySuite {
  protected:
   // The offline page is on screen: its dark background fills the window and its green button shows.
   // Gives the screenshot when it is.
   std::optional<Screenshot> offline_page(const std::string& name) {
-    const auto png = std::filesystem::path(KEVRA_BINARY_DIR) / "tests" / "e2e" / "core" / (name + ".png");
+    const auto png = std::filesystem::path(KEVRA_BINARY_DIR) / "tests" / "e2e" / "main" / (name + ".png");
     auto shot = take_screenshot(display_->display(), png);
     if (!shot || shot->share_of(0x0b1220) < 0.5 || shot->count_of(0x2f8f5b) < 1000) return std::nullopt;
     return std::move(shot).value();
@@ -200,6 +244,45 @@ TEST_F(ShellE2e, OfflinePageWhileTheHostIsUnreachableThenRetryComesBack) {
   // The next 10-second retry loads the start address, and the panel takes the window over.
   EXPECT_TRUE(wait_until(25, [&] { return !reports(*service).empty(); })) << shell->stderr_text();
   EXPECT_TRUE(wait_until(5, [&] { return !offline_page_shown("back-online"); }));
+}
+
+// The antenna above the title is a colour emoji: the same page with a code point that no font has
+// (U+0378, unassigned) in its place draws the missing-glyph box there instead, and the two differ.
+TEST_F(ShellE2e, OfflinePageDrawsItsAntennaNotTheMissingGlyphBox) {
+  ASSERT_TRUE(write_hosts(false));
+  auto shell = start_shell();
+  ASSERT_TRUE(shell);
+  auto offline = settled_offline_page("offline-antenna", 40);
+  ASSERT_TRUE(offline) << shell->stderr_text();
+
+  // Served on the start address, so the offline page's retry loads it into the same window. Its status
+  // differs, so its small print tells it apart even where both draw the box.
+  std::string boxed_page = main::offline_page_html(main::window_title(), 0, kStart);
+  const std::string antenna = "\xF0\x9F\x93\xA1";  // U+1F4E1
+  const auto at = boxed_page.find(antenna);
+  ASSERT_NE(at, std::string::npos);
+  boxed_page.replace(at, antenna.size(), "\xCD\xB8");  // U+0378
+  ASSERT_TRUE(write_hosts(true));
+  auto service = start_service({{"routes", Json::array({html_route("/app/quorvellin", boxed_page)})}});
+  ASSERT_TRUE(service);
+  std::optional<Screenshot> boxed;
+  ASSERT_TRUE(wait_until(25, [&] {
+    boxed = settled_offline_page("offline-missing-glyph", 1);
+    return boxed && boxed->raw != offline->raw;
+  })) << shell->stderr_text();
+
+  const Box antenna_box = first_drawn_band(*offline);
+  const Box missing_box = first_drawn_band(*boxed);
+  // Both are a glyph of the 44-pixel line above the title, not the title itself.
+  for (const Box& box : {antenna_box, missing_box}) {
+    EXPECT_GT(box.height, 10);
+    EXPECT_LT(box.height, 70);
+    EXPECT_LT(box.width, 70);
+  }
+  const int area = std::max(antenna_box.width, missing_box.width) * std::max(antenna_box.height, missing_box.height);
+  EXPECT_GT(differing_pixels(*offline, antenna_box, *boxed, missing_box), static_cast<std::uint64_t>(area) / 5)
+      << "antenna " << antenna_box.width << "x" << antenna_box.height << ", missing glyph " << missing_box.width << "x"
+      << missing_box.height;
 }
 
 TEST_F(ShellE2e, UntrustedCertificateShowsTheOfflinePageAndIsNeverAccepted) {

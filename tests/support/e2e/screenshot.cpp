@@ -26,6 +26,11 @@ std::uint64_t Screenshot::differing_pixels(const Screenshot& other) const {
   return n;
 }
 
+std::uint32_t Screenshot::at(int x, int y) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(raw.data()) + (static_cast<size_t>(y) * width + x) * 3;
+  return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
 double Screenshot::share_of(std::uint32_t rgb) const {
   return pixels == 0 ? 0.0 : static_cast<double>(count_of(rgb)) / static_cast<double>(pixels);
 }
@@ -49,6 +54,8 @@ Result<Screenshot, std::string> take_screenshot(const std::string& display, cons
   }
   Screenshot out;
   out.png = png;
+  out.width = width;
+  out.height = height;
   out.pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   const int channels = gdk_pixbuf_get_n_channels(shot.get());
   const int stride = gdk_pixbuf_get_rowstride(shot.get());

@@ -10,12 +10,16 @@
 namespace kevra::test::e2e {
 
 struct Screenshot {
+  int width = 0;
+  int height = 0;
   std::uint64_t pixels = 0;
   // The share of pixels with exactly this colour (0xRRGGBB).
   double share_of(std::uint32_t rgb) const;
   std::uint64_t count_of(std::uint32_t rgb) const;
   // Pixels that differ from `other` of the same size.
   std::uint64_t differing_pixels(const Screenshot& other) const;
+  // The colour at (x, y), 0xRRGGBB.
+  std::uint32_t at(int x, int y) const;
 
   std::filesystem::path png;
   std::string raw;  // RGB bytes, rows top to bottom

@@ -44,6 +44,7 @@ TEST(MainWindow, Settings) {
   EXPECT_TRUE(config.maximized);
   EXPECT_TRUE(config.visible);
   EXPECT_EQ(config.main_frame_init_script, "script");
+  EXPECT_EQ(config.web_process_group, "") << "a web process of its own";
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ TEST(PanelWindow, SettingsAreFocusedVisibleAndOtherwiseTheShellsDefaults) {
   EXPECT_FALSE(config.maximized);
   EXPECT_FALSE(config.min_inner_size);
   EXPECT_EQ(config.main_frame_init_script, panel_window_init_script());
+  EXPECT_EQ(config.web_process_group, "panels");
   EXPECT_EQ(kDefaultPanelTitle, "\u06A9\u0648\u0631\u0627");
 }
 
