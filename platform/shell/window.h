@@ -41,6 +41,9 @@ struct WindowConfig {
   bool focused = true;
   // One script for the main frame only, at document start, after the shell's page-script API.
   std::optional<std::string> main_frame_init_script;
+  // Built with its web view (whose processes start at once) but neither loaded nor shown: `target`
+  // is not used, and Window::open gives the window its first address and shows it as asked above.
+  bool held = false;
 };
 
 struct WindowEvent {
@@ -69,6 +72,9 @@ class Window {
   Status set_size(LogicalSize inner) const;
   Status center() const;
   Status navigate(const url::Url& address) const;
+  // A held window (WindowConfig::held): loads `target` and shows the window as its config asked.
+  // Fails for a window that is not held, or no longer.
+  Status open(const WindowTarget& target) const;
   Status clear_all_browsing_data() const;
   // Clears the web view's browsing data (cookies included) and only once the clearing completed,
   // successfully or not, starts loading `address`, so the new page never sees the old data. Same
