@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/os/glib_ptr.h"
 #include "platform/shell/app_impl.h"
@@ -44,6 +45,36 @@ void clear_web_data(WindowImpl& w, std::function<void(Status)> finished) {
         }
       },
       pending);
+}
+
+Status check_size(LogicalSize inner) {
+  if (!(inner.width >= 1) || !(inner.height >= 1)) return Err(std::string("the size must be at least 1 x 1"));
+  return {};
+}
+
+// UI thread: asks for the inner size; gives the size the window will take, never below the web
+// view's minimum. GTK sizes are logical pixels already; the display's scale factor is GTK's business.
+std::pair<int, int> resize(WindowImpl& w, LogicalSize inner) {
+  const int width = static_cast<int>(inner.width + 0.5), height = static_cast<int>(inner.height + 0.5);
+  gtk_window_resize(gtk_of(w), width, height);
+  int min_width = -1, min_height = -1;
+  gtk_widget_get_size_request(GTK_WIDGET(w.view), &min_width, &min_height);
+  return {std::max(width, min_width), std::max(height, min_height)};
+}
+
+// UI thread: moves the window so that an inner area of width x height sits centred on its monitor's
+// work area.
+Status center_for(WindowImpl& w, int width, int height) {
+  GdkDisplay* display = gtk_widget_get_display(w.window);
+  GdkWindow* native = gtk_widget_get_window(w.window);
+  GdkMonitor* monitor =
+      native ? gdk_display_get_monitor_at_window(display, native) : gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return Err(std::string("no monitor to centre the window on"));
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  gtk_window_move(gtk_of(w), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  return {};
 }
 
 // A GTK window call that has no outcome of its own: done once the live window received it.
@@ -90,34 +121,26 @@ Status Window::set_decorations(bool on) const {
 }
 
 Status Window::set_size(LogicalSize inner) const {
-  if (!(inner.width >= 1) || !(inner.height >= 1)) return Err(std::string("the size must be at least 1 x 1"));
+  if (auto fits = check_size(inner); !fits) return fits;
   return with_live_window(impl_, [inner](WindowImpl& w) -> Status {
-    // GTK sizes are logical pixels already; the display's scale factor is GTK's business.
-    const int width = static_cast<int>(inner.width + 0.5), height = static_cast<int>(inner.height + 0.5);
-    gtk_window_resize(gtk_of(w), width, height);
-    // The size the window will take: never below the web view's minimum.
-    int min_width = -1, min_height = -1;
-    gtk_widget_get_size_request(GTK_WIDGET(w.view), &min_width, &min_height);
-    w.pending_width = std::max(width, min_width);
-    w.pending_height = std::max(height, min_height);
+    resize(w, inner);
     return {};
   });
 }
 
 Status Window::center() const {
   return with_live_window(impl_, [](WindowImpl& w) -> Status {
-    GdkDisplay* display = gtk_widget_get_display(w.window);
-    GdkWindow* native = gtk_widget_get_window(w.window);
-    GdkMonitor* monitor =
-        native ? gdk_display_get_monitor_at_window(display, native) : gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return Err(std::string("no monitor to centre the window on"));
-    GdkRectangle area;
-    gdk_monitor_get_workarea(monitor, &area);
-    int width = w.pending_width, height = w.pending_height;
-    if (width <= 0 || height <= 0) gtk_window_get_size(gtk_of(w), &width, &height);
-    w.pending_width = w.pending_height = 0;  // used once: a later centring asks the window again
-    gtk_window_move(gtk_of(w), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    int width = 0, height = 0;
+    gtk_window_get_size(gtk_of(w), &width, &height);
+    return center_for(w, width, height);
+  });
+}
+
+Status Window::set_size_centered(LogicalSize inner) const {
+  if (auto fits = check_size(inner); !fits) return fits;
+  return with_live_window(impl_, [inner](WindowImpl& w) -> Status {
+    const auto [width, height] = resize(w, inner);
+    (void)center_for(w, width, height);
     return {};
   });
 }

@@ -70,7 +70,13 @@ class Window {
   Status set_fullscreen(bool on) const;
   Status set_decorations(bool on) const;
   Status set_size(LogicalSize inner) const;
+  // Centres the window on its monitor's work area for the size it has now: a resize asked for just
+  // before is applied later, when the window system confirms it, and is not seen here.
   Status center() const;
+  // Sets the inner size and centres the window for that size (the minimum inner size included), in
+  // one step on the UI thread, so that calls at once each centre for their own size. The outcome is
+  // the resize's; a failed centring does not change it.
+  Status set_size_centered(LogicalSize inner) const;
   Status navigate(const url::Url& address) const;
   // A held window (WindowConfig::held): loads `target` and shows the window as its config asked.
   // Fails for a window that is not held, or no longer.

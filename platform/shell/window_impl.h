@@ -42,10 +42,6 @@ struct WindowImpl {
   bool load_in_flight = false;
   bool committed_once = false;
   int last_width = 0, last_height = 0, last_x = 0, last_y = 0;
-  // The size last asked for, until a configure event reports it or a centring uses it: the window
-  // system applies a resize later, so centring right after one must use this size, not the one the
-  // window still has.
-  int pending_width = 0, pending_height = 0;
   std::vector<std::function<void(const WindowEvent&)>> handlers;
 
   std::atomic<bool> closed{false};

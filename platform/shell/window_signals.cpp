@@ -31,9 +31,6 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   window.last_height = event->height;
   window.last_x = event->x;
   window.last_y = event->y;
-  if (event->width == window.pending_width && event->height == window.pending_height) {
-    window.pending_width = window.pending_height = 0;
-  }
   if (resized) window.dispatch({WindowEvent::Kind::Resized, false});
   if (moved) window.dispatch({WindowEvent::Kind::Moved, false});
   return FALSE;

@@ -3,7 +3,10 @@
 // operation the page asks for, and the program's exit when the page closes its last window.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/support/display/x_windows.h"
@@ -44,13 +47,32 @@ class WindowCtlE2e : public DisplaySuite {
     }));
   }
 
-  Json ctl(const Json& args) {
-    auto result = driver_.step(*service_, "main", window_ctl(args));
+  Json run(const std::string& script) {
+    auto result = driver_.step(*service_, "main", script);
     EXPECT_TRUE(result) << result.error() << shell_->stderr_text();
     return result ? *result : Json();
   }
+  Json ctl(const Json& args) { return run(window_ctl(args)); }
 
   XGeometry settles_at(int width, int height) { return windows_->settles_at(id_, width, height); }
+  // The geometry once it is `wanted` and has then stayed the same for half a second (a move may land
+  // after the resize); the last one read when that does not happen within 10 s.
+  XGeometry stays(const std::function<bool(const XGeometry&)>& wanted) {
+    XGeometry last;
+    int same = 0;
+    wait_until(
+        10,
+        [&] {
+          auto g = windows_->geometry(id_);
+          if (!g) return false;
+          const bool still = g->x == last.x && g->y == last.y && g->width == last.width && g->height == last.height;
+          last = *g;
+          same = wanted(last) && still ? same + 1 : 0;
+          return same >= 5;
+        },
+        std::chrono::milliseconds(100));
+    return last;
+  }
   std::vector<std::string> states() {
     auto s = windows_->states(id_);
     EXPECT_TRUE(s) << s.error();
@@ -184,6 +206,33 @@ TEST_F(WindowCtlE2e, EveryOperationOnTheCallingWindowThenCloseEndsTheProgramWith
   auto code = shell_->wait_exit(20);
   ASSERT_TRUE(code) << shell_->stderr_text();
   EXPECT_EQ(*code, 0) << shell_->stderr_text();
+}
+
+// Two "size" calls sent without waiting for the first: they run independently, so either resize may
+// be the window's last, but each call centres the window for the size it asked for, never for a size
+// the window had before. Several rounds, because the calls race on the UI thread.
+TEST_F(WindowCtlE2e, TwoSizeCallsAtOnceLeaveTheWindowCentredForItsSize) {
+  ASSERT_TRUE(state_becomes(kMaxV, true));
+  const Json first = {{"op", "size"}, {"width", 800}, {"height", 600}};
+  const Json second = {{"op", "size"}, {"width", 1000}, {"height", 700}};
+  const std::string both = "return await Promise.all([call(\"kevra_window_ctl\", " + first.dump() +
+                           "), call(\"kevra_window_ctl\", " + second.dump() + ")]);";
+  const auto asked = [](const XGeometry& g) {
+    return (g.width == 800 && g.height == 600) || (g.width == 1000 && g.height == 700);
+  };
+  int first_last = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // A third size before each round, far from both, so that centring for it shows.
+    ASSERT_EQ(ctl({{"op", "size"}, {"width", 480}, {"height", 360}}), ok());
+    ASSERT_EQ(settles_at(480, 360).width, 480);
+    EXPECT_EQ(run(both), Json::array({ok(), ok()}));
+    const XGeometry g = stays(asked);
+    EXPECT_TRUE(asked(g)) << g.width << "x" << g.height;
+    expect_centred(g);
+    if (g.width == 800) ++first_last;
+  }
+  std::printf("two size calls at once: the first call's size was the last in %d of 6 rounds\n", first_last);
 }
 
 }  // namespace
