@@ -39,7 +39,7 @@ void open_when_ready(MainWindowStart& start) {
 }
 
 // The hand-off's blocking steps (keyring, lock, two exchanges), off the UI thread, which meanwhile
-// builds the window and serves its web processes' start-up.
+// builds the window and serves the start-up of its network process.
 void decide_first_address(const shell::AppHandle& app, const std::shared_ptr<MainWindowStart>& start) {
   const std::string window_address = signin::shared_session_start(start->values.start_address);
 
