@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev glib-networking
-  libicu-dev libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libsecret-1-dev
+  libicu-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsimdjson-dev libsecret-1-dev
   libbrotli-dev brotli libgpgme-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth openbox wmctrl dbus dbus-x11 gnome-keyring libsecret-tools

@@ -2,18 +2,21 @@
 // the fake service on 127.0.0.1:443, a real keyring on a private bus), both sides in the same run:
 //   - start-up: program start to the main window's first request at the service, with a stored
 //     record (refresh and ticket exchanges, one keyring read and one write, then the hand-off
-//     address) against no record (the plain start address), runs interleaved;
+//     address) against no record (the plain start address), runs interleaved; the median of the
+//     paired differences with its interval, against the goal;
 //   - watcher: CPU time of the program's own process per minute while idle, shared sign-in on
 //     (watcher thread and focus handler) against off, both shells running side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kevra/build_config.h"
@@ -75,6 +78,31 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Rounds of one start with a record and one without, interleaved so that the machine's load falls on
+// both alike; 15 give a distribution-free interval of about 96 % for the median of their differences.
+constexpr int kStartRounds = 15;
+// What a stored record may add to the time until the main window's first request.
+constexpr double kStartGoalMs = 20;
+
+// The order statistics that bound the median of `v` with at least 95 % confidence (sign test); the
+// whole range for fewer than six values.
+std::pair<double, double> median_interval(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return {0, 0};
+  const std::size_t n = v.size();
+  // Binomial(n, 1/2): the largest k with P(X < k) <= 2.5 %.
+  std::size_t k = 0;
+  double below = 0, term = std::pow(0.5, static_cast<double>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (below + term > 0.025) break;
+    below += term;
+    term = term * static_cast<double>(n - i) / static_cast<double>(i + 1);
+    k = i + 1;
+  }
+  if (k == 0) return {v.front(), v.back()};
+  return {v[k - 1], v[n - k]};
+}
+
 // Milliseconds from the program's start to the first GET the service saw, or a negative value.
 double start_to_first_window_request(Environment& env, bool with_record, int run) {
   if (with_record) {
@@ -101,20 +129,27 @@ double start_to_first_window_request(Environment& env, bool with_record, int run
 void BM_StartupToFirstWindowRequest_ms(benchmark::State& state) {
   Environment& env = Environment::get();
   if (!env.error.empty()) return state.SkipWithError(env.error.c_str());
-  std::vector<double> with, without;
+  std::vector<double> with, without, differences;
   for (auto _ : state) {
     (void)start_to_first_window_request(env, true, -1);  // warm the caches once, unmeasured
-    for (int run = 0; run < 9; ++run) {
+    for (int run = 0; run < kStartRounds; ++run) {
       const double w = start_to_first_window_request(env, true, 2 * run);
       const double n = start_to_first_window_request(env, false, 2 * run + 1);
       if (w < 0 || n < 0) return state.SkipWithError("a program made no window request");
       with.push_back(w);
       without.push_back(n);
+      differences.push_back(w - n);
     }
   }
+  const auto [low, high] = median_interval(differences);
   state.counters["with_record"] = median(with);
   state.counters["no_record"] = median(without);
-  state.counters["difference"] = median(with) - median(without);
+  state.counters["difference"] = median(differences);
+  state.counters["difference_low"] = low;
+  state.counters["difference_high"] = high;
+  state.counters["ratio"] = median(without) > 0 ? median(with) / median(without) : 0;
+  state.counters["goal"] = kStartGoalMs;
+  state.counters["rounds"] = kStartRounds;
 }
 
 // CPU time in nanoseconds that the process's threads have run (the scheduler's own accounting).

@@ -49,6 +49,8 @@ void AppImpl::window_destroyed(const std::string& label) {
   if (last) end_loop(0);
 }
 
+void fail_setup(const std::string& error) { os::fatal("Failed to setup app: " + error); }
+
 // --- AppBuilder -------------------------------------------------------------------------------------
 
 AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
@@ -83,7 +85,7 @@ int App::run_loop() {
     if (!app || !app->setup) return;
     AppHandle handle(app);
     Status status = app->setup(handle);
-    if (!status) os::fatal("Failed to setup app: " + status.error());
+    if (!status) fail_setup(status.error());
   });
   g_main_loop_run(impl_->main_loop.get());
   impl_->exit_requested.store(true);

@@ -15,6 +15,10 @@ namespace kevra::shell {
 
 using SetupFn = std::function<Status(AppHandle&)>;
 
+// Ends the process as a set-up step that returned `error` does: "Failed to setup app: <error>". For a
+// set-up step that finishes its work after it has returned.
+[[noreturn]] void fail_setup(const std::string& error);
+
 class App {
  public:
   explicit App(std::shared_ptr<AppImpl> impl) : impl_(std::move(impl)) {}

@@ -8,6 +8,7 @@
 
 #include "platform/os/glib_ptr.h"
 #include "platform/shell/app_impl.h"
+#include "platform/shell/window_builder.h"
 #include "platform/shell/window_impl.h"
 
 namespace kevra::shell {
@@ -150,6 +151,17 @@ Status Window::navigate(const url::Url& address) const {
   std::string href = address.href();
   return with_live_window(impl_, [href](WindowImpl& w) -> Status {
     webkit_web_view_load_uri(w.view, href.c_str());
+    return {};
+  });
+}
+
+Status Window::open(const WindowTarget& target) const {
+  std::string address = detail::target_address(target);
+  return with_live_window(impl_, [address](WindowImpl& w) -> Status {
+    if (!w.held_visible_focused) return Err(std::string("the window is not held"));
+    const auto [visible, focused] = *w.held_visible_focused;
+    w.held_visible_focused.reset();
+    detail::load_and_show(w, address, visible, focused);
     return {};
   });
 }

@@ -44,6 +44,9 @@ struct WindowConfig {
   // Windows that name one group share a web process, each with its own scripts, settings and invoke
   // channel; none (empty) gives the window a web process of its own.
   std::string web_process_group;
+  // Built with its web view (whose processes start at once) but neither loaded nor shown: `target`
+  // is not used, and Window::open gives the window its first address and shows it as asked above.
+  bool held = false;
 };
 
 struct WindowEvent {
@@ -81,6 +84,9 @@ class Window {
   // the resize's; a failed centring does not change it.
   Status set_size_centered(LogicalSize inner) const;
   Status navigate(const url::Url& address) const;
+  // A held window (WindowConfig::held): loads `target` and shows the window as its config asked.
+  // Fails for a window that is not held, or no longer.
+  Status open(const WindowTarget& target) const;
   Status clear_all_browsing_data() const;
   // Clears the web view's browsing data (cookies included) and only once the clearing completed,
   // successfully or not, starts loading `address`, so the new page never sees the old data. Same

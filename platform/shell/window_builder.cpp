@@ -59,12 +59,7 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
     std::lock_guard lock(app->windows_mu);
     if (app->windows.count(config.label)) return Err(label_taken_text(config.label));
   }
-  std::string address;
-  if (config.target.kind == WindowTarget::Kind::External) {
-    address = config.target.external.href();
-  } else {
-    address = local_asset_address(config.target.asset_path);
-  }
+  const std::string address = config.held ? std::string() : target_address(config.target);
 
   auto impl = std::make_shared<WindowImpl>();
   impl->label = config.label;
@@ -111,13 +106,27 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
     app->windows.emplace(impl->label, impl);
   }
 
-  webkit_web_view_load_uri(impl->view, address.c_str());
-  gtk_widget_show(GTK_WIDGET(impl->view));
-  if (config.visible) {
-    gtk_widget_show(window);
-    if (config.focused) gtk_window_present(GTK_WINDOW(window));
+  if (config.held) {
+    gtk_widget_show(GTK_WIDGET(impl->view));
+    impl->held_visible_focused = std::make_pair(config.visible, config.focused);
+  } else {
+    load_and_show(*impl, address, config.visible, config.focused);
   }
   return Window(impl);
+}
+
+std::string target_address(const WindowTarget& target) {
+  if (target.kind == WindowTarget::Kind::External) return target.external.href();
+  return local_asset_address(target.asset_path);
+}
+
+void load_and_show(WindowImpl& window, const std::string& address, bool visible, bool focused) {
+  webkit_web_view_load_uri(window.view, address.c_str());
+  gtk_widget_show(GTK_WIDGET(window.view));
+  if (visible) {
+    gtk_widget_show(window.window);
+    if (focused) gtk_window_present(GTK_WINDOW(window.window));
+  }
 }
 
 }  // namespace detail

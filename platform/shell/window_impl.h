@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/os/glib_ptr.h"
@@ -36,6 +38,8 @@ struct WindowImpl {
   os::GObjectPtr<WebKitUserContentManager> content;
   std::string invoke_key;  // known only to this window's page-script API
   std::string web_process_group;
+  // A held window's visibility and focus, applied when it opens.
+  std::optional<std::pair<bool, bool>> held_visible_focused;
   bool load_in_flight = false;
   bool committed_once = false;
   int last_width = 0, last_height = 0, last_x = 0, last_y = 0;

@@ -7,6 +7,7 @@
 #include "context/embedded_files.h"
 #include "platform/os/fatal.h"
 #include "platform/shell/app.h"
+#include "shared-signin/src/net/system_ca_store.h"
 #include "src/main/context_thread.h"
 #include "src/main/dispatcher.h"
 #include "src/main/setup_app.h"
@@ -14,6 +15,7 @@
 #include "src/main/webkit_env_defaults.h"
 #include "src/main/window_title.h"
 #include "src/signin/maintenance_flags.h"
+#include "src/signin/signin_switch.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ int main(int argc, char** argv) {
   signin::maintenance_answer(arguments);
 
   main::apply_webkit_env_defaults();
+  // Parsed while the rest starts, for the hand-off's first request; after the environment defaults,
+  // which must not change the environment under another thread.
+  if (signin::shared_signin_enabled()) shared_signin::start_system_ca_parse();
   std::string start_address = main::choose_start_address(arguments);
   std::string title = main::window_title();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "shared-signin/src/net/system_ca_store.h"
+
 namespace kevra::shared_signin::detail {
 namespace {
 
@@ -98,7 +100,9 @@ Result<std::unique_ptr<CurlTransfer>, std::string> CurlTransfer::prepare(const S
   if (settings.ca_bundle_pem.empty()) {
     // The system bundle file alone (it holds what the hashed folder holds): libcurl keeps a store
     // parsed from a file, and only from a file without a folder, in the multi handle for reuse.
+    // The store parsed ahead replaces even that once the request starts (wait_for_head).
     set(CURLOPT_CAPATH, static_cast<char*>(nullptr));
+    t->system_ca_ = true;
   } else {
     curl_blob blob{const_cast<char*>(settings.ca_bundle_pem.data()), settings.ca_bundle_pem.size(), CURL_BLOB_COPY};
     set(CURLOPT_CAINFO_BLOB, &blob);
@@ -172,6 +176,11 @@ Status CurlTransfer::run_until(Done done, Deadline deadline) {
 
 Status CurlTransfer::wait_for_head(Deadline deadline) {
   if (!attached_) {
+    // Waited for here, not when the transfer is made: a client is built before its first request.
+    if (system_ca_) {
+      ca_store_ = system_ca_store();
+      if (ca_store_ != nullptr && !verify_with(easy_, *ca_store_)) ca_store_.reset();
+    }
     const CURLMcode code = curl_multi_add_handle(multi_, easy_);
     if (code != CURLM_OK) return Err(std::string(curl_multi_strerror(code)));
     attached_ = true;

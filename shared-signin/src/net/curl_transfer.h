@@ -21,9 +21,9 @@ using Deadline = std::chrono::steady_clock::time_point;
 // Makes libcurl ready once per process; false when it cannot be.
 bool curl_ready();
 
-// The multi handle that the transfers of one client take turns on. libcurl keeps the parsed CA store
-// of the system bundle there, and parsing it takes OpenSSL 3 some 50 ms: a client's second request
-// skips that. A transfer that finds the handle in use by another one runs on a handle of its own.
+// The multi handle that the transfers of one client take turns on: a client's second request reuses
+// the first one's connection. A transfer that finds the handle in use by another one runs on a handle
+// of its own.
 class TransferPool {
  public:
   TransferPool();
@@ -36,6 +36,8 @@ class TransferPool {
   std::mutex turn_;
   CURLM* multi_ = nullptr;
 };
+
+class SystemCaStore;
 
 class CurlTransfer {
  public:
@@ -71,7 +73,9 @@ class CurlTransfer {
   bool attached_ = false;
   curl_slist* headers_ = nullptr;
   curl_slist* connect_to_ = nullptr;
-  std::string request_body_;  // libcurl reads it in place while sending
+  bool system_ca_ = false;                         // verifies against the system bundle
+  std::shared_ptr<const SystemCaStore> ca_store_;  // the parsed bundle, while the transfer runs
+  std::string request_body_;                       // libcurl reads it in place while sending
   std::string body_;
   long status_ = 0;
   bool head_complete_ = false;

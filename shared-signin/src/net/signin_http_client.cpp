@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shared-signin/src/net/curl_transfer.h"
+#include "shared-signin/src/net/system_ca_store.h"
 
 namespace kevra::shared_signin {
 namespace {
@@ -42,14 +43,8 @@ Result<std::string, std::string> system_bundle_with(const std::string& extra_ca_
   auto extra = read_file(extra_ca_file);
   if (!extra) return Err(std::move(extra.error()));
   std::string bundle;
-  if (detail::curl_ready()) {
-    if (CURL* probe = curl_easy_init()) {
-      char* default_file = nullptr;
-      if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &default_file) == CURLE_OK && default_file != nullptr) {
-        if (auto system = read_file(default_file)) bundle = std::move(*system);
-      }
-      curl_easy_cleanup(probe);
-    }
+  if (auto default_file = detail::default_ca_file()) {
+    if (auto system = read_file(*default_file)) bundle = std::move(*system);
   }
   if (!bundle.empty() && bundle.back() != '\n') bundle.push_back('\n');
   return bundle + *extra;

@@ -181,6 +181,22 @@ TEST_F(SigninE2e, AStoredRecordRotatesAndTheMainWindowOpensTheHandOff) {
   EXPECT_FALSE(fs::exists(vault / "device.lock"));
 }
 
+// The sign-in client verifies against the system bundle parsed at start: a service whose certificate
+// no system CA signed gets no request, and the record stays for a later start.
+TEST_F(SigninE2e, AServiceCertificateOutsideTheSystemBundleGetsNoRequest) {
+  const fs::path vault = world_->new_vault("start-untrusted");
+  ASSERT_TRUE(world_->put_entry(kRecord));
+  auto service = start_service(panel_routes(Json::array({refresh_ok(), ticket_ok()})), pki().value()->untrusted);
+  ASSERT_TRUE(service);
+  auto shell = start_shell(vault);
+  ASSERT_TRUE(shell);
+
+  ASSERT_TRUE(wait_until(60, [&] { return !signin_log(*shell).empty(); })) << shell->stderr_text();
+  EXPECT_EQ(signin_log(*shell), std::vector<std::string>{"start: own sign-in (offline)"});
+  EXPECT_TRUE(service->requests_to("POST", "/api/auth/refresh").empty());
+  EXPECT_EQ(world_->entry(), std::optional<std::string>(kRecord));
+}
+
 }  // namespace
 }  // namespace kevra::test::e2e
 
