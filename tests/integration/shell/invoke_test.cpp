@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/shell/invoke_channel.h"
@@ -30,8 +31,15 @@ std::string invoke_body(const std::string& name, const std::string& args_js) {
 // An error text with a NUL inside reaches the page whole.
 const std::string kFailText = std::string("fail: it \"failed\" — ü") + '\0' + "end";
 
+// The JSON arguments of a call as the page wrote them; none for a byte payload.
+std::optional<json> json_args(const shell::InvokeCall& call) {
+  const auto* args = std::get_if<shell::JsonArgs>(&call.payload);
+  if (!args) return std::nullopt;
+  return json::parse(args->text());
+}
+
 bool test_handler(shell::InvokeCall& call) {
-  const auto* args = std::get_if<json>(&call.payload);
+  const auto args = json_args(call);
   if (call.command == "echo") {
     call.reply.resolve({{"args", args ? *args : json("bytes")},
                         {"window", call.window ? call.window->label() : ""},
@@ -173,7 +181,7 @@ TEST(ShellInvoke, LoneSurrogatesArriveAsReplacementCharacters) {
       return true;
     }
     if (call.command == "echo") {
-      call.reply.resolve(std::get<json>(call.payload));
+      call.reply.resolve(json_args(call).value_or("bytes"));
       return true;
     }
     return false;
