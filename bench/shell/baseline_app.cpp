@@ -102,8 +102,8 @@ gboolean on_upload(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   if (g_upload_chunks > 0) {
-    return kevra::bench::on_first_load_upload(view, "", "await benchInvoke('upload', 'kevra_update_chunk', {data: chunk});",
-                                              g_upload_chunks);
+    return kevra::bench::on_first_load_upload(
+        view, "", "await benchInvoke('upload', 'kevra_update_chunk', {data: chunk});", g_upload_chunks);
   }
   kevra::bench::on_first_load(view, "try { await benchInvoke('bench', 'kevra_app_ready', {}); } catch (e) {}",
                               g_round_trips);
@@ -139,9 +139,8 @@ int main(int argc, char** argv) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::upload", G_CALLBACK(on_upload), nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "upload", nullptr);
-  WebKitUserScript* script =
-      webkit_user_script_new(kPageInvoke, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(kPageInvoke, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

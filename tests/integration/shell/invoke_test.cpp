@@ -221,7 +221,8 @@ TEST(ShellInvoke, FramesInsideThePageCannotInvoke) {
     (async () => {
       const report = { api: typeof window.__KEVRA_SHELL__, init: typeof window.__initRan };
       const channel = window.webkit.messageHandlers.__kevra_invoke;
-      for (const message of [["0".repeat(64), "echo", "{}"], "echo", ["", "echo", "{}"]]) {
+      const handMade = JSON.stringify(["0".repeat(64), "echo", {}]);
+      for (const message of [["0".repeat(64), "echo", "{}"], "echo", ["", "echo", "{}"], handMade, 7]) {
         try { report[JSON.stringify(message).length] = { ok: await channel.postMessage(message) }; }
         catch (e) { report[JSON.stringify(message).length] = String(e && e.message || e); }
       }
@@ -253,7 +254,18 @@ TEST(ShellInvoke, FramesInsideThePageCannotInvoke) {
           if (key == "api" || key == "init") continue;
           EXPECT_EQ(value, shell::kInvokeRefused) << key;
         }
-        EXPECT_EQ(reports.size(), 5u);
+        EXPECT_EQ(reports.size(), 7u);
+        // The top document's scripts reach the channel too, but without the key.
+        auto forged = evaluate(*window, R"JS(
+          const channel = window.webkit.messageHandlers.__kevra_invoke;
+          const results = [];
+          for (const message of ['["' + "0".repeat(64) + '","echo",{}]', '["","echo",{}]', "[]", null]) {
+            try { results.push(await channel.postMessage(message)); } catch (e) { results.push(String(e.message || e)); }
+          }
+          return results;)JS");
+        ASSERT_TRUE(forged.ok()) << forged.error();
+        EXPECT_EQ(*forged, json::array({shell::kInvokeRefused, shell::kInvokeRefused, shell::kInvokeRefused,
+                                        shell::kInvokeRefused}));
         // The top document's own API still works.
         auto answer = evaluate(*window, invoke_body("echo", "{}"));
         ASSERT_TRUE(answer.ok());
