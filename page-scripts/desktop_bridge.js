@@ -26,6 +26,16 @@
   var PromiseType = window.Promise;
   var URLType = window.URL;
   var ownWindow = window;
+  // The document's own origin: "null" for a sandboxed document, whatever its address. A page's global
+  // named "origin" replaces window.origin, so it is read here, once.
+  var OWN_ORIGIN = (function () {
+    try {
+      var origin = window.origin;
+      return typeof origin === "string" ? origin : String(window.location.origin);
+    } catch (e) {
+      return "";
+    }
+  })();
 
   var nativeTtsProbed = false;
   var nativeTtsAvailable = false;
@@ -34,14 +44,8 @@
     return text.length >= tail.length && text.slice(text.length - tail.length) === tail;
   }
 
-  // The document's own origin: "null" for a sandboxed document, whatever its address.
-  function ownOrigin() {
-    var origin = ownWindow.origin;
-    return typeof origin === "string" ? origin : ownWindow.location.origin;
-  }
-
   function isTrustedOrigin(origin) {
-    if (origin === ownOrigin()) return true;
+    if (OWN_ORIGIN !== "" && origin === OWN_ORIGIN) return true;
     var host;
     try {
       host = new URLType(origin).hostname;
@@ -151,6 +155,13 @@
 
   var URLType = window.URL;
 
+  // An opaque origin equals no other origin, not even one of the same text. It serialises as "null",
+  // except a file: origin, which this engine writes as a "file:" text of its own.
+  function sameOrigin(a, b) {
+    var origin = a.origin;
+    return origin !== "null" && origin.indexOf("file:") !== 0 && origin === b.origin;
+  }
+
   function isLauncherEntry(path) {
     return path === "" || path === "/" || path === "/index.html" || path === "/index.htm" || path === "/home";
   }
@@ -166,7 +177,7 @@
       } catch (e) {
         return "";
       }
-      if (startUrl.origin !== hereUrl.origin) return "";
+      if (!sameOrigin(startUrl, hereUrl)) return "";
       var panel = /^\/app\/([^\/]+)/.exec(startUrl.pathname);
       if (!panel) return "";
       var ownPath = "/app/" + panel[1];
@@ -184,7 +195,7 @@
         } catch (e) {
           return "";
         }
-        if (from.origin === startUrl.origin && isLauncherEntry(from.pathname)) return startUrl.href;
+        if (sameOrigin(from, startUrl) && isLauncherEntry(from.pathname)) return startUrl.href;
       }
       return "";
     } catch (e) {

@@ -15,7 +15,7 @@
 #include "platform/shell/app.h"
 #include "src/main/context_thread.h"
 #include "src/main/dispatcher.h"
-#include "src/main/update_slot.h"
+#include "src/main/update/update_slot.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "platform/os/installer_signature_internal.h"
+#include "platform/signature/installer_signature_internal.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/signing/signing_fixtures.h"
 #include "tests/support/temp_dir/scoped_temp_dir.h"
@@ -73,7 +73,7 @@ Files& files() {
 void check_file(benchmark::State& state, const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   for (auto _ : state) {
-    Status done = os::check_installer_signature_with_keyring(fd, file.filename().string(), files().keyring);
+    Status done = signature::check_installer_signature_with_keyring(fd, file.filename().string(), files().keyring);
     if (!done) state.SkipWithError(done.error().c_str());
   }
   ::close(fd);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "src/main/decode_base64.h"
+#include "src/main/update/decode_base64.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "src/main/context_thread.h"
 #include "src/main/dispatcher.h"
 #include "src/main/main_window.h"
-#include "src/main/panel_window.h"
+#include "src/main/windows/panel_window.h"
 
 namespace {
 

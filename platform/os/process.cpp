@@ -115,7 +115,7 @@ class SpawnAttributes {
 };
 
 // How one child is started: `exec_path` is looked up through PATH when `search`; `arg0` is its name.
-// `keep_fd`, when not -1, stays open in the child (its close-on-exec flag cleared there only).
+// `keep_fd`, when not -1, stays open in the child as descriptor kKeptFd; `exec_path` then names it.
 struct ChildProgram {
   std::string exec_path;
   bool search = true;
@@ -123,23 +123,59 @@ struct ChildProgram {
   int keep_fd = -1;
 };
 
-// Starts the child with its streams connected as `output` says; gives its process id.
+// The one descriptor beyond the standard streams that a child may get: the program file it runs from.
+constexpr int kKeptFd = 3;
+
+// Where the child's standard streams go: /dev/null when asked, else `out_fd`/`err_fd` when not -1,
+// else the parent's own.
+struct ChildStreams {
+  bool null_input = false;
+  bool null_output = false;
+  int out_fd = -1;
+  int err_fd = -1;
+};
+
+ChildStreams streams_for(ChildOutput output) {
+  return ChildStreams{output == ChildOutput::Discarded, output != ChildOutput::Inherited, -1, -1};
+}
+
+// A program argument is a C string: a NUL would cut it short, so the start is refused instead.
+bool holds_nul(const ChildProgram& program, const std::vector<std::string>& args) {
+  const auto has_nul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+  if (has_nul(program.exec_path) || has_nul(program.arg0)) return true;
+  for (const auto& a : args) {
+    if (has_nul(a)) return true;
+  }
+  return false;
+}
+
+// The child's descriptors: the kept program file moved to kKeptFd first (before the streams may
+// replace its number), then the three streams, then every other descriptor closed, whatever its
+// close-on-exec flag; a library of this process may have opened any without it.
+int arrange_descriptors(posix_spawn_file_actions_t* actions, const ChildStreams& streams, int keep_fd) {
+  int rc = 0;
+  // The copy has no close-on-exec flag; a dup2 onto itself clears it (glibc 2.29 and later).
+  if (keep_fd >= 0) rc = posix_spawn_file_actions_adddup2(actions, keep_fd, kKeptFd);
+  if (rc == 0 && streams.null_input) rc = posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
+  if (rc == 0 && streams.null_output) {
+    rc = posix_spawn_file_actions_addopen(actions, 1, "/dev/null", O_WRONLY, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions, 1, 2);
+  }
+  if (rc == 0 && streams.out_fd >= 0) rc = posix_spawn_file_actions_adddup2(actions, streams.out_fd, 1);
+  if (rc == 0 && streams.err_fd >= 0) rc = posix_spawn_file_actions_adddup2(actions, streams.err_fd, 2);
+  // close_range in the child, or a walk over /proc/self/fd where the kernel lacks it.
+  if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(actions, keep_fd >= 0 ? kKeptFd + 1 : 3);
+  return rc;
+}
+
+// Starts the child with its streams connected as `streams` says; gives its process id.
 Result<pid_t, std::string> spawn_child(const ChildProgram& program, const std::vector<std::string>& args,
-                                       ChildOutput output) {
+                                       const ChildStreams& streams) {
+  if (holds_nul(program, args)) return Err(system_error_text(EINVAL));
   FileActions actions;
   SpawnAttributes attributes;
   int rc = actions.ok() && attributes.ok() ? 0 : ENOMEM;
-  if (rc == 0 && output == ChildOutput::Discarded) {
-    rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-  }
-  if (rc == 0 && output != ChildOutput::Inherited) {
-    rc = posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), 1, 2);
-  }
-  // A dup2 onto itself clears the flag in the child (glibc 2.29 and later, as POSIX now asks).
-  if (rc == 0 && program.keep_fd >= 0) {
-    rc = posix_spawn_file_actions_adddup2(actions.get(), program.keep_fd, program.keep_fd);
-  }
+  if (rc == 0) rc = arrange_descriptors(actions.get(), streams, program.keep_fd);
   pid_t pid = -1;
   if (rc == 0) {
     auto argv = make_argv(program.arg0, args);
@@ -158,7 +194,7 @@ ChildProgram by_name(std::string_view program) {
 // Nobody waits for the child; a thread only collects its exit status so it leaves no zombie.
 // Without a thread the child is started all the same and stays a zombie until this process ends.
 Status spawn_and_reap(const ChildProgram& program, const std::vector<std::string>& args, ChildOutput output) {
-  auto started = spawn_child(program, args, output);
+  auto started = spawn_child(program, args, streams_for(output));
   if (!started) return Err(std::move(started).error());
   const pid_t pid = *started;
   try {
@@ -179,7 +215,6 @@ std::string system_error_text(int error_number) {
 
 Result<CapturedRun, std::string> run_captured(std::string_view program, const std::vector<std::string>& args,
                                               std::uint32_t /*creation_flags: no console on Linux*/) {
-  const std::string name(program);
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
   if (::pipe2(out_pipe, O_CLOEXEC) != 0) return Err(system_error_text(errno));
@@ -189,37 +224,27 @@ Result<CapturedRun, std::string> run_captured(std::string_view program, const st
     close_fd(out_pipe[1]);
     return Err(system_error_text(e));
   }
-  FileActions actions;
-  SpawnAttributes attributes;
-  int rc = actions.ok() && attributes.ok() ? 0 : ENOMEM;
-  if (rc == 0) rc = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-  if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), out_pipe[1], 1);
-  if (rc == 0) rc = posix_spawn_file_actions_adddup2(actions.get(), err_pipe[1], 2);
-  pid_t pid = -1;
-  if (rc == 0) {
-    auto argv = make_argv(name, args);
-    rc = posix_spawnp(&pid, name.c_str(), actions.get(), attributes.get(), argv.data(), environ);
-  }
+  auto started = spawn_child(by_name(program), args, ChildStreams{true, false, out_pipe[1], err_pipe[1]});
   close_fd(out_pipe[1]);
   close_fd(err_pipe[1]);
-  if (rc != 0) {
+  if (!started) {
     close_fd(out_pipe[0]);
     close_fd(err_pipe[0]);
-    return Err(spawn_error_text(rc));
+    return Err(std::move(started).error());
   }
   CapturedRun run;
   int read_error = 0;
   if (!drain(out_pipe[0], err_pipe[0], run.stdout_bytes, run.stderr_bytes)) read_error = errno;
   close_fd(out_pipe[0]);
   close_fd(err_pipe[0]);
-  run.exit_status = wait_for(pid);
+  run.exit_status = wait_for(*started);
   if (read_error != 0) return Err(system_error_text(read_error));
   return run;
 }
 
 Result<int, std::string> run_waited(std::string_view program, const std::vector<std::string>& args, ChildOutput output,
                                     std::uint32_t /*creation_flags: no console on Linux*/) {
-  auto pid = spawn_child(by_name(program), args, output);
+  auto pid = spawn_child(by_name(program), args, streams_for(output));
   if (!pid) return Err(std::move(pid).error());
   return wait_for(*pid);
 }
@@ -230,9 +255,9 @@ Status spawn_detached(std::string_view program, const std::vector<std::string>& 
 }
 
 Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args, ChildOutput output) {
-  // The child's own view of the inherited descriptor: the very file that was opened, however its
-  // path has changed since.
-  return spawn_and_reap(ChildProgram{"/proc/self/fd/" + std::to_string(fd), false, arg0, fd}, args, output);
+  // The child's own view of the descriptor it keeps: the very file that was opened, however its path
+  // has changed since.
+  return spawn_and_reap(ChildProgram{"/proc/self/fd/" + std::to_string(kKeptFd), false, arg0, fd}, args, output);
 }
 
 }  // namespace kevra::os

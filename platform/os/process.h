@@ -1,4 +1,7 @@
-// Starting other programs by name: captured and waited for, or started and left running.
+// Starting other programs by name: captured and waited for, or started and left running. Every child
+// gets its three standard streams and no other descriptor of this process (the start by descriptor
+// adds its program file). A program name or argument holding a NUL is refused with the system's
+// text for EINVAL ("Invalid argument (os error 22)") and nothing is started.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +51,7 @@ Status spawn_detached(std::string_view program, const std::vector<std::string>& 
 
 // Starts the program file open at `fd` itself (not the file a path names now), with `args` and
 // `arg0` as its name, and does not wait; reaped in the background like spawn_detached. The child
-// gets the descriptor too, which the kernel needs to run a script file. Errors as above.
+// gets the file as descriptor 3, which the kernel needs to run a script file. Errors as above.
 Status spawn_file_detached(int fd, const std::string& arg0, const std::vector<std::string>& args, ChildOutput output);
 
 }  // namespace kevra::os

@@ -1,5 +1,5 @@
-#include "src/main/app_host.h"
 #include "src/main/dispatcher_commands.h"
+#include "src/main/pages/app_host.h"
 
 namespace kevra::main {
 

@@ -3,13 +3,13 @@
 #include <array>
 
 #include "src/main/dispatcher_commands.h"
-#include "src/main/open_window_command.h"
 #include "src/main/signin_command_bodies.h"
-#include "src/main/speech_commands.h"
-#include "src/main/update_begin.h"
-#include "src/main/update_chunk.h"
-#include "src/main/update_install.h"
-#include "src/main/window_ctl_command.h"
+#include "src/main/speech/speech_commands.h"
+#include "src/main/update/update_begin.h"
+#include "src/main/update/update_chunk.h"
+#include "src/main/update/update_install.h"
+#include "src/main/windows/open_window_command.h"
+#include "src/main/windows/window_ctl_command.h"
 
 namespace kevra::main {
 

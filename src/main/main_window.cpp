@@ -1,7 +1,7 @@
 #include "src/main/main_window.h"
 
-#include "src/main/desktop_bridge_script.h"
-#include "src/main/script_string_literal.h"
+#include "src/main/pages/desktop_bridge_script.h"
+#include "src/main/pages/script_string_literal.h"
 
 namespace kevra::main {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "src/main/script_string_literal.h"
+#include "src/main/pages/script_string_literal.h"
 #include "src/main/web_error_status.h"
 
 namespace kevra::embedded {

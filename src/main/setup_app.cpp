@@ -6,7 +6,7 @@
 #include "src/main/boot_language.h"
 #include "src/main/main_window.h"
 #include "src/main/offline_page.h"
-#include "src/main/update_slot.h"
+#include "src/main/update/update_slot.h"
 #include "src/main/window_target.h"
 #include "src/main/window_title.h"
 #include "src/signin/shared_session_start.h"

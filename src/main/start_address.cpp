@@ -3,7 +3,7 @@
 #include "kevra/build_config.h"
 #include "platform/text/unicode.h"
 #include "platform/url/url.h"
-#include "src/main/app_host.h"
+#include "src/main/pages/app_host.h"
 
 namespace kevra::main {
 

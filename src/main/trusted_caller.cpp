@@ -1,6 +1,6 @@
 #include "src/main/trusted_caller.h"
 
-#include "src/main/app_host.h"
+#include "src/main/pages/app_host.h"
 
 namespace kevra::main {
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "src/main/desktop_bridge_script.h"
+#include "src/main/pages/desktop_bridge_script.h"
 #include "tests/support/e2e/display_suite.h"
 #include "tests/support/e2e/program_under_test.h"
 #include "tests/support/speech/speech_recorder.h"
@@ -114,6 +114,12 @@ const speak = (text, extra = {}) => Object.assign({type: "kevra.tts.speak", text
     [{type: 5, text: "number-type"}],
   ];
   for (const [data, origin] of cases) send(data, origin === undefined ? own : origin);
+  // Straight to the command: a NUL cannot reach the tool, so the speak is refused, not cut short.
+  const speak_directly = async (args) => {
+    try { return {ok: await window.__KEVRA_SHELL__.invoke("tts_speak", args)}; } catch (e) { return {err: String(e)}; }
+  };
+  out.nul_text = await speak_directly({text: "nul\u0000text"});
+  out.nul_lang = await speak_directly({text: "nul-lang", lang: "e\u0000n-US"});
   for (const host of ["www." + DOMAIN, "not" + DOMAIN, "outside.example"]) {
     const frame = document.createElement("iframe");
     frame.src = "https://" + host + "/poster";
@@ -182,6 +188,58 @@ Json speech_routes() {
   list.push_back(html_route("/app/quorvellin/sandboxed", page("", kSandboxedScript),
                             {{"Content-Security-Policy", "sandbox allow-scripts"}}));
   list.push_back(bridge_route());
+  list.push_back(report_route());
+  return {{"routes", list}};
+}
+
+// Pages of the panel that replace their own origin text: one by a global "origin" of the page, one by
+// a property defined on the window. Each settles the probe with a ping of its own, speaks once, then
+// takes a frame whose origin is the replaced text (another host; a sandboxed frame, origin "null")
+// and waits for its report.
+const std::string kReplacedOriginScript = R"JS(
+(async () => {
+  let pongs = 0;
+  addEventListener("message", (e) => { if (e.data && e.data.type === "kevra.tts.pong") pongs++; });
+  const frame_done = new Promise((r) => addEventListener("message", (e) => { if (e.data === "frame-done") r(); }));
+  postMessage({type: "kevra.tts.ping"}, "*");
+  await sleep(1500);
+  postMessage({type: "kevra.tts.speak", text: "own-" + STEP}, "*");
+  const frame = document.createElement("iframe");
+  if (STEP === "defined") frame.sandbox = "allow-scripts";
+  frame.src = "https://" + FOREIGN + "/foreign-poster";
+  document.body.appendChild(frame);
+  await Promise.race([frame_done, sleep(10000)]);
+  await report({kind: "replaced-origin", step: STEP, window_origin: window.origin, pongs});
+  if (STEP === "var") location.href = "/app/quorvellin/defined";
+})();
+)JS";
+
+// The foreign frame: pings and speaks to the panel, counts the pongs it gets, reports.
+const std::string kForeignPosterScript = R"JS(
+(async () => {
+  let pongs = 0;
+  addEventListener("message", (e) => { if (e.data && e.data.type === "kevra.tts.pong") pongs++; });
+  const origin = window.origin;
+  parent.postMessage({type: "kevra.tts.ping"}, "*");
+  parent.postMessage({type: "kevra.tts.speak", text: "foreign-" + (origin === "null" ? "sandboxed" : location.host)}, "*");
+  await sleep(1500);
+  await report({kind: "foreign-frame", origin, pongs});
+  parent.postMessage("frame-done", "*");
+})();
+)JS";
+
+Json replaced_origin_routes() {
+  const std::string prelude = "const FOREIGN = " + Json(foreign_host()).dump() + ";\n";
+  Json list = Json::array();
+  list.push_back(html_route("/app/quorvellin",
+                            page("", prelude + "const STEP = \"var\";\nvar origin = " +
+                                         Json("https://" + foreign_host()).dump() + ";\n" + kReplacedOriginScript)));
+  list.push_back(html_route("/app/quorvellin/defined",
+                            page("", prelude +
+                                         "const STEP = \"defined\";\n"
+                                         "Object.defineProperty(window, \"origin\", {get: () => \"null\"});\n" +
+                                         kReplacedOriginScript)));
+  list.push_back(html_route("/foreign-poster", page("", kForeignPosterScript)));
   list.push_back(report_route());
   return {{"routes", list}};
 }
@@ -282,6 +340,10 @@ const std::string kTargetTableScript = R"JS(
     ["HTTPS://" + location.host.toUpperCase() + "/app/quorvellin?standalone=1&sv=1.0.0.13", app + "/", ""],
     ["not an address", app + "/", ""],
     [START, "not an address", ""],
+    ["foo://h/app/x", "foo://h/", ""],
+    ["foo://h/app/x", "foo://h/app/other", "foo://h/index.html"],
+    ["file:///app/x", "file:///", ""],
+    ["file:///app/x", "file:///app/other", "file:///home"],
   ];
   const results = cases.map(([s, h, r]) => window.__kvScopeTarget(s, h, r));
   await report({kind: "table", cases, results, start_href: location.href});
@@ -365,6 +427,8 @@ TEST_F(BridgeE2e, SpeechMessagesReachTheSpeechToolAsThePageSentThem) {
   EXPECT_EQ(out["pongs_settled"], 1);
   EXPECT_EQ(out["pongs_untrusted"], 1);
   EXPECT_EQ(out["pongs_end"], 1);
+  EXPECT_EQ(out["nul_text"], Json({{"err", "Invalid argument (os error 22)"}}));
+  EXPECT_EQ(out["nul_lang"], Json({{"err", "Invalid argument (os error 22)"}}));
 
   const Json sandboxed = reports_of(*service, "sandboxed")[0];
   EXPECT_EQ(sandboxed["origin"], "null");
@@ -422,7 +486,8 @@ TEST_F(BridgeE2e, SpeechMessagesReachTheSpeechToolAsThePageSentThem) {
   for (const auto& [text, args] : said) EXPECT_TRUE(expected.count(text)) << "spoken but must not be: " << text;
 
   // The stop before any probe sent nothing: the first calls are the availability probe, then the first
-  // speak's probe, cancel and speak. Every speak and the one later stop each cancel once.
+  // speak's probe, cancel and speak. Every speak, the two refused ones and the one later stop each
+  // cancel once.
   const auto calls = recorder_->calls();
   ASSERT_GE(calls.size(), 4u);
   EXPECT_EQ(calls[0], (Args{"which", "spd-say"}));
@@ -431,7 +496,34 @@ TEST_F(BridgeE2e, SpeechMessagesReachTheSpeechToolAsThePageSentThem) {
   EXPECT_EQ(calls[3].back(), "pending-first");
   int cancels = 0;
   for (const auto& c : calls) cancels += c == Args{"spd-say", "-C"};
-  EXPECT_EQ(cancels, static_cast<int>(expected.size()) + 1);
+  EXPECT_EQ(cancels, static_cast<int>(expected.size()) + 3);
+}
+
+TEST_F(BridgeE2e, APageThatReplacesItsOriginTextTrustsNoFurtherSender) {
+  auto service = start_service(replaced_origin_routes());
+  ASSERT_TRUE(service);
+  auto shell = start_shell();
+  ASSERT_TRUE(shell);
+  ASSERT_TRUE(wait_until(90, [&] { return reports_of(*service, "replaced-origin").size() >= 2; }))
+      << shell->stderr_text() << Json(service->posted("/report")).dump(1);
+  const auto pages = reports_of(*service, "replaced-origin");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0]["step"], "var");
+  EXPECT_EQ(pages[0]["window_origin"], "https://" + foreign_host()) << "the page's global replaced it";
+  EXPECT_EQ(pages[1]["step"], "defined");
+  EXPECT_EQ(pages[1]["window_origin"], "null");
+  for (const auto& p : pages) EXPECT_EQ(p["pongs"], 1) << p.dump() << ": the page's own ping is answered";
+  const auto frames = reports_of(*service, "foreign-frame");
+  ASSERT_EQ(frames.size(), 2u) << Json(frames).dump(1);
+  EXPECT_EQ(frames[0]["origin"], "https://" + foreign_host());
+  EXPECT_EQ(frames[1]["origin"], "null");
+  for (const auto& f : frames) EXPECT_EQ(f["pongs"], 0) << f.dump();
+
+  ASSERT_TRUE(wait_until(20, [&] { return spoken().size() >= 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::set<std::string> said;
+  for (const auto& [text, args] : spoken()) said.insert(text);
+  EXPECT_EQ(said, (std::set<std::string>{"own-var", "own-defined"}));
 }
 
 TEST_F(BridgeE2e, ScopeTargetTable) {
@@ -483,6 +575,10 @@ TEST_F(BridgeE2e, ScopeTargetTable) {
       kStart,                            // serialised by the URL parser
       b,
       b,  // addresses that do not parse
+      b,
+      b,
+      b,
+      b,  // opaque origins, each unlike any other, even of the same text: the root, and a panel from the root
   };
   ASSERT_EQ(table["results"].size(), expected.size()) << table.dump(1);
   for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -45,7 +45,9 @@ std::string base64(const std::string& bytes) {
 }
 
 // The uploading page: for each installer in turn, begin, 1 MiB chunks, install; every answer and
-// every progress event is reported. After an accepted install the shell ends, so it comes last.
+// every progress event is reported. After an accepted install the shell ends, so it comes last. An
+// upload with a "refill" source begins its name again right after the install and sends that
+// source's chunks at once, as a hostile page would inside the 0.9 s before the shell ends.
 std::string upload_page(const Json& uploads) {
   return R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>update</title></head><body>update<script>
 (async () => {
@@ -58,16 +60,24 @@ std::string upload_page(const Json& uploads) {
   for (const upload of )" +
          uploads.dump() + R"() {
     const bytes = atob(await (await fetch(upload.source)).text());
+    const refill = upload.refill ? atob(await (await fetch(upload.refill)).text()) : null;
+    const send = async (data, chunks) => {
+      for (let at = 0; at < data.length; at += )" +
+         std::to_string(kChunk) + R"()
+        chunks.push(await call("kevra_update_chunk", {data: btoa(data.slice(at, at + )" +
+         std::to_string(kChunk) + R"())}));
+    };
     const out = {name: upload.name, chunks: []};
     progress = [];
     out.begin = await call("kevra_update_begin", {filename: upload.name, total: bytes.length});
-    for (let at = 0; at < bytes.length; at += )" +
-         std::to_string(kChunk) + R"()
-      out.chunks.push(await call("kevra_update_chunk", {data: btoa(bytes.slice(at, at + )" +
-         std::to_string(kChunk) + R"())}));
+    await send(bytes, out.chunks);
     await new Promise((done) => setTimeout(done, 300));  // the last event
     out.progress = progress;
     out.install = await call("kevra_update_install", {});
+    if (refill !== null) {
+      out.refill = {begin: await call("kevra_update_begin", {filename: upload.name}), chunks: []};
+      await send(refill, out.refill.chunks);
+    }
     await fetch("/report", {method: "POST", body: JSON.stringify(out)});
   }
 })();
@@ -177,6 +187,13 @@ class UpdateE2e : public DisplaySuite {
         {.args = {}, .environment = {"PATH=" + bin_->string() + ":" + (path ? path : "/usr/bin:/bin")}});
   }
   static fs::path xdg_open_log() { return *bin_ / "xdg-open.log"; }
+  // The one path xdg-open was given.
+  static fs::path handed_over_path() {
+    std::string line = read_file_text(xdg_open_log());
+    EXPECT_TRUE(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1) << line;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+  }
 
   struct Files {
     std::string deb, untrusted_deb, appimage;
@@ -221,16 +238,43 @@ TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
   EXPECT_EQ(accepted["install"], Json({{"ok", deb.string()}}));
   EXPECT_EQ(read_file_text(deb), files_->deb);
 
-  // Handed to xdg-open once, with the accepted package's path (the refused one never); the shell ends
-  // with 0 about 0.9 s after the hand-over.
+  // Handed to xdg-open once, by a fresh name of the accepted package (the refused one never); the
+  // shell ends with 0 about 0.9 s after the hand-over.
   const auto exit_code = shell->wait_exit(10);
   const auto ended = fs::file_time_type::clock::now();
   ASSERT_EQ(exit_code, 0) << shell->stderr_text();
   ASSERT_TRUE(fs::exists(xdg_open_log()));
-  EXPECT_EQ(read_file_text(xdg_open_log()), deb.string() + "\n");
+  const fs::path handed = handed_over_path();
+  EXPECT_EQ(handed.filename(), *deb_name_);
+  EXPECT_EQ(handed.parent_path().parent_path(), folder);
+  EXPECT_TRUE(read_file_text(handed) == files_->deb) << handed;
   const double after = std::chrono::duration<double>(ended - fs::last_write_time(xdg_open_log())).count();
   EXPECT_GT(after, 0.8);
   EXPECT_LT(after, 3.0);
+}
+
+TEST_F(UpdateE2e, APackageRefilledRightAfterItsInstallIsNotWhatThePackageToolGets) {
+  const Json uploads = Json::array({{{"name", *deb_name_}, {"source", "/trusted.b64"}, {"refill", "/untrusted.b64"}}});
+  auto service = serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
+                                           text_route("/untrusted.b64", base64(files_->untrusted_deb)),
+                                           text_route("/trusted.b64", base64(files_->deb)), report_route()}));
+  ASSERT_TRUE(service);
+  auto shell = start_shell();
+  ASSERT_TRUE(shell);
+  ASSERT_TRUE(wait_until(90, [&] { return !service->posted("/report").empty(); })) << shell->stderr_text();
+  const Json report = service->posted("/report")[0];
+  const fs::path deb = shell->home() / "cache" / "kevra-update" / *deb_name_;
+  ASSERT_EQ(report["install"], Json({{"ok", deb.string()}})) << report.dump();
+  // The page may fill its download again: a new file under the same name.
+  EXPECT_EQ(report["refill"]["begin"], Json({{"ok", deb.string()}})) << report.dump();
+  EXPECT_EQ(report["refill"]["chunks"].back(), Json({{"ok", files_->untrusted_deb.size()}})) << report.dump();
+  ASSERT_EQ(shell->wait_exit(10), 0) << shell->stderr_text();
+
+  // The package tool's file still holds the checked package, byte for byte.
+  EXPECT_TRUE(read_file_text(deb) == files_->untrusted_deb);
+  const fs::path handed = handed_over_path();
+  EXPECT_NE(handed, deb);
+  EXPECT_TRUE(read_file_text(handed) == files_->deb) << handed;
 }
 
 TEST_F(UpdateE2e, ASignedAppImageRunsAndTheShellEndsWithZero) {

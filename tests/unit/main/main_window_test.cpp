@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "kevra/build_config.h"
-#include "src/main/desktop_bridge_script.h"
-#include "src/main/script_string_literal.h"
+#include "src/main/pages/desktop_bridge_script.h"
+#include "src/main/pages/script_string_literal.h"
 
 namespace kevra::main {
 namespace {
