@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "bench/shell/bench_protocol.h"
-#include "src/main/decode_base64.h"
-#include "src/main/update_folder.h"
+#include "src/main/update/decode_base64.h"
+#include "src/main/update/update_folder.h"
 
 namespace {
 
