@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/shell/invoke_args.h"
 #include "platform/shell/invoke_channel.h"
 #include "tests/support/shell_harness/shell_harness.h"
 
@@ -60,6 +61,16 @@ bool test_handler(shell::InvokeCall& call) {
     });
     return true;
   }
+  if (call.command == "task") {
+    // The whole call moves into a task, as the dispatcher's async commands go, and reads there.
+    auto& runtime = call.app->runtime();
+    runtime.spawn([task_call = std::move(call)]() mutable {
+      auto text = shell::required_string(task_call, "text");
+      auto done = task_call.app->runtime().run_blocking<std::string>([&] { return text ? *text : text.error(); });
+      task_call.reply.resolve(done ? *done : "lost");
+    });
+    return true;
+  }
   if (call.command == "bytes") {
     const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&call.payload);
     call.reply.resolve(bytes ? json(*bytes) : json("json"));
@@ -85,7 +96,7 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
   assets.add("/index.html", kPage);
   auto context =
       test_context(assets,
-                   {{"echo", "fail", "later", "bytes", "twice", "nope", "answered-unhandled", "shell_app_name",
+                   {{"echo", "fail", "later", "task", "bytes", "twice", "nope", "answered-unhandled", "shell_app_name",
                      "shell_app_version", "shell_app_identifier", "shell_app_shell_version"}},
                    "io.kevra.test.invoke");
   context.package.name = "Kevra-test";
@@ -105,6 +116,7 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
       {"echo", "7", {{"ok", {{"args", 7}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
       {"fail", "{}", {{"type", "string"}, {"error", kFailText}}},
       {"later", "{}", {{"ok", 42}}},
+      {"task", "{text: 'moved'}", {{"ok", "moved"}}},
       {"bytes", "new Uint8Array([0, 1, 127, 128, 255, 0])", {{"ok", {0, 1, 127, 128, 255, 0}}}},
       {"bytes", "new Uint8Array([9, 8, 7]).subarray(1).buffer", {{"ok", {9, 8, 7}}}},
       {"bytes", "new Uint8Array([9, 8, 7]).subarray(1)", {{"ok", {8, 7}}}},
