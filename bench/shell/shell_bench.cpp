@@ -1,11 +1,13 @@
-// The shell against a minimal WebKitGTK program showing the same page, both measured in the same run
-// under a private Xvfb display, runs interleaved:
+// The shell against a minimal WebKitGTK program showing the same page with WebKit's sandbox on, as
+// the shell has it, both measured in the same run under a private Xvfb display, runs interleaved:
 //   - start-up: process start to the first page's load event;
-//   - memory: proportional set size (PSS) of the whole process tree (the program and its WebKit
-//     processes) after the load;
-//   - invoke: round trips per second of `kevra_app_ready` from the page, against a raw WebKit
-//     script-message round trip.
-// Each benchmark reports the shell's median, the baseline's median and their ratio as counters.
+//   - memory: anonymous proportional set size (PSS) of the whole process tree (the program and its
+//     WebKit processes) after the load; file-backed pages follow the page cache, not the program;
+//   - invoke: round trips per second of `kevra_app_ready` from the page, against a raw receiver
+//     that does the page-script API's own work (one JSON text, the promise, one answer);
+//   - upload: an installer in chunks, against the same message, decoder and file handling.
+// Each benchmark reports the shell's median, the baseline's median, their ratio, the goal for it and
+// the number of rounds as counters.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,17 +127,16 @@ class Environment {
   std::string page_file_;
 };
 
-// The three programs measured, in turn: the shell, the minimal program with WebKit's defaults, and
-// the minimal program with the sandbox on as the shell has it.
-enum Program { kShellProgram, kBaselineProgram, kSandboxedBaselineProgram };
-constexpr Program kPrograms[] = {kShellProgram, kBaselineProgram, kSandboxedBaselineProgram};
+// The two programs measured, in turn: the shell and the minimal program.
+enum Program { kShellProgram, kBaselineProgram };
+constexpr Program kPrograms[] = {kShellProgram, kBaselineProgram};
+constexpr int kProgramCount = 2;
 
 std::vector<std::string> command(Program program, int round_trips = 0, int upload_chunks = 0) {
   std::vector<std::string> args;
   switch (program) {
     case kShellProgram: args = {kShell}; break;
-    case kBaselineProgram: args = {kBaseline, Environment::get().page_file()}; break;
-    case kSandboxedBaselineProgram: args = {kBaseline, "--sandbox", Environment::get().page_file()}; break;
+    case kBaselineProgram: args = {kBaseline, "--sandbox", Environment::get().page_file()}; break;
   }
   if (round_trips > 0) args.push_back(std::to_string(round_trips));
   if (upload_chunks > 0) {
@@ -151,8 +152,8 @@ using Samples = std::map<Program, std::vector<double>>;
 template <class Measure>
 bool sample(int rounds, Samples& out, Measure measure) {
   for (int round = 0; round < rounds; ++round) {
-    for (int k = 0; k < 3; ++k) {
-      Program p = kPrograms[(round + k) % 3];
+    for (int k = 0; k < kProgramCount; ++k) {
+      Program p = kPrograms[(round + k) % kProgramCount];
       std::optional<double> value = measure(p);
       if (!value) return false;
       out[p].push_back(*value);
@@ -161,15 +162,20 @@ bool sample(int rounds, Samples& out, Measure measure) {
   return true;
 }
 
-void report(benchmark::State& state, const Samples& samples) {
+// The shell's median, the baseline's, their ratio, and the goal the ratio is held to: at most
+// `goal` when less is better, at least `goal` otherwise.
+enum class Better { Less, More };
+
+void report(benchmark::State& state, const Samples& samples, double goal, Better better) {
   double s = kevra::bench::median(samples.at(kShellProgram));
   double b = kevra::bench::median(samples.at(kBaselineProgram));
-  double sb = kevra::bench::median(samples.at(kSandboxedBaselineProgram));
+  double ratio = b > 0 ? s / b : 0;
   state.counters["shell"] = s;
   state.counters["baseline"] = b;
-  state.counters["ratio"] = b > 0 ? s / b : 0;
-  state.counters["sandboxed_baseline"] = sb;
-  state.counters["ratio_sandboxed"] = sb > 0 ? s / sb : 0;
+  state.counters["ratio"] = ratio;
+  state.counters[better == Better::Less ? "goal_at_most" : "goal_at_least"] = goal;
+  state.counters["met"] = (better == Better::Less ? ratio <= goal : ratio >= goal) ? 1 : 0;
+  state.counters["rounds"] = static_cast<double>(samples.at(kShellProgram).size());
 }
 
 void BM_StartupToFirstLoad_ms(benchmark::State& state) {
@@ -186,7 +192,7 @@ void BM_StartupToFirstLoad_ms(benchmark::State& state) {
     });
     if (!ok) return state.SkipWithError("a program did not report its load");
   }
-  report(state, samples);
+  report(state, samples, 1.10, Better::Less);
 }
 
 void BM_TreePssAfterLoad_MiB(benchmark::State& state) {
@@ -198,14 +204,14 @@ void BM_TreePssAfterLoad_MiB(benchmark::State& state) {
       auto loaded = read_reported(child, "loaded ");
       // Lets the processes settle after the load before the reading.
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      long kib = kevra::bench::tree_memory_kib(child.pid, "Pss:");
+      long kib = kevra::bench::tree_memory_kib(child.pid, "Pss_Anon:");
       finish(child);
       if (!loaded) return std::nullopt;
       return static_cast<double>(kib) / 1024.0;
     });
     if (!ok) return state.SkipWithError("a program did not report its load");
   }
-  report(state, samples);
+  report(state, samples, 1.10, Better::Less);
 }
 
 void BM_InvokeRoundTrips_per_s(benchmark::State& state) {
@@ -221,7 +227,12 @@ void BM_InvokeRoundTrips_per_s(benchmark::State& state) {
     });
     if (!ok) return state.SkipWithError("a program did not report its rate");
   }
-  report(state, samples);
+  report(state, samples, 0.95, Better::More);
+  // The main-thread time a call costs beyond the raw receiver's, goal at most 15 µs.
+  const double s = kevra::bench::median(samples.at(kShellProgram));
+  const double b = kevra::bench::median(samples.at(kBaselineProgram));
+  state.counters["extra_us_per_call"] = s > 0 && b > 0 ? 1e6 / s - 1e6 / b : 0;
+  state.counters["extra_us_goal_at_most"] = 15;
 }
 
 // A 100 MiB installer sent from the page in 1 MiB chunks of base64 text: the shell through invoke and
@@ -245,10 +256,11 @@ void BM_UploadInstaller_MiB_per_s(benchmark::State& state) {
     });
     if (!ok) return state.SkipWithError("a program did not report its upload");
   }
-  report(state, rates);
+  report(state, rates, 0.95, Better::More);
+  // The peak's growth during the upload, goal at most three chunks (3 MiB).
   state.counters["shell_peak_growth_MiB"] = kevra::bench::median(growth.at(kShellProgram));
   state.counters["baseline_peak_growth_MiB"] = kevra::bench::median(growth.at(kBaselineProgram));
-  state.counters["sandboxed_baseline_peak_growth_MiB"] = kevra::bench::median(growth.at(kSandboxedBaselineProgram));
+  state.counters["peak_growth_goal_at_most_MiB"] = 3;
 }
 
 BENCHMARK(BM_StartupToFirstLoad_ms)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include "platform/base/result.h"
 #include "platform/shell/acl.h"
 #include "platform/shell/app_handle.h"
+#include "platform/shell/json_args.h"
 #include "platform/shell/window.h"
 
 namespace kevra::shell {
@@ -37,7 +38,8 @@ class Reply {
 };
 
 // The arguments: one JSON value (a non-object counts as an object without keys) or a byte payload.
-using InvokePayload = std::variant<Json, std::vector<std::uint8_t>>;
+// Calls from pages carry their JSON value as the page wrote it (JsonArgs), read a key at a time.
+using InvokePayload = std::variant<Json, std::vector<std::uint8_t>, JsonArgs>;
 
 struct InvokeCall {
   std::string command;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,72 +14,25 @@
 #include "platform/os/glib_ptr.h"
 #include "platform/shell/app_impl.h"
 #include "platform/shell/builtin_commands.h"
+#include "platform/shell/invoke_message.h"
 #include "platform/shell/local_scheme.h"
 #include "platform/shell/page_api.h"
 #include "platform/shell/window_impl.h"
-#include "platform/text/json_read.h"
-#include "platform/text/json_surrogates.h"
 
 namespace kevra::shell {
 namespace {
 
-// A string of the page, whole. Its UTF-8 form from JavaScriptCore would end at a lone surrogate, so it
-// is read in its JSON form, which escapes one, and each lone surrogate becomes U+FFFD.
-std::string js_text(JSCValue* value) {
-  if (!value || !jsc_value_is_string(value)) return {};
-  os::GMallocPtr<char> written(jsc_value_to_json(value, 0));
-  if (!written) return {};
-  std::string json(written.get());
-  text::replace_lone_surrogate_escapes(json);
-  Json parsed = Json::parse(json, nullptr, /*allow_exceptions=*/false);
-  return parsed.is_string() ? std::move(parsed.get_ref<std::string&>()) : std::string();
-}
-
-// JavaScriptCore's UTF-8 copy of a string of the page, for texts that have no lone surrogate (JSON text
-// of our API, bytes as code points 0 to 255): read where it lies, not copied again.
-os::GBytesPtr js_utf8(JSCValue* value) {
-  if (!value || !jsc_value_is_string(value)) return nullptr;
-  return os::GBytesPtr(jsc_value_to_string_as_bytes(value));
+// The message as JavaScriptCore writes it in UTF-8, in one conversion. Our API posts JSON text, in
+// which JSON.stringify has already written every lone surrogate as an escape.
+os::GBytesPtr posted_text(JSCValue* message) {
+  if (!message || !jsc_value_is_string(message)) return nullptr;
+  return os::GBytesPtr(jsc_value_to_string_as_bytes(message));
 }
 
 std::string_view view_of(const os::GBytesPtr& bytes) {
   gsize size = 0;
   const auto* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
   return data ? std::string_view(data, size) : std::string_view();
-}
-
-// The arguments from the JSON text our API sends. JSON.stringify writes a lone surrogate of a string
-// as an escape: U+FFFD for it, as the web view puts for one in page text, so that they still decode.
-// Our API always sends JSON text; anything else counts as no arguments.
-Json arguments_of(std::string_view json) {
-  Json parsed;
-  if (text::has_lone_surrogate_escape(json)) {
-    std::string fixed(json);
-    text::replace_lone_surrogate_escapes(fixed);
-    parsed = text::read_json(fixed);
-  } else {
-    parsed = text::read_json(json);
-  }
-  return parsed.is_discarded() ? Json::object() : std::move(parsed);
-}
-
-// The UTF-8 form of a text whose code points are all below 256, back to one byte per code point.
-std::vector<std::uint8_t> bytes_of_binary_text(std::string_view utf8) {
-  std::vector<std::uint8_t> out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    auto c = static_cast<std::uint8_t>(utf8[i]);
-    if (c >= 0xC0 && i + 1 < utf8.size()) {
-      out.push_back(static_cast<std::uint8_t>(((c & 0x1F) << 6) | (static_cast<std::uint8_t>(utf8[++i]) & 0x3F)));
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-os::GObjectPtr<JSCValue> element(JSCValue* array, unsigned index) {
-  return os::GObjectPtr<JSCValue>(jsc_value_object_get_property_at_index(array, index));
 }
 
 // The WebKit side of one call's answer. Released on the UI thread, where WebKit objects live.
@@ -149,23 +103,13 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 
   // Only the top document's page-script API holds the key; anything else reaching the channel (a
   // frame inside the page, a hand-made message) is refused before it is looked at further.
-  os::GObjectPtr<JSCValue> key = jsc_value_is_array(message) ? element(message, 0) : nullptr;
-  if (!key || !detail::same_key(js_text(key.get()), window.invoke_key)) {
+  std::optional<CommandMessage> read;
+  if (os::GBytesPtr posted = posted_text(message)) read = read_command_message(view_of(posted), window.invoke_key);
+  if (!read) {
     webkit_script_message_reply_return_error_message(webkit_reply, kInvokeRefused);
     return TRUE;
   }
-
-  std::string command = js_text(element(message, 1).get());
-  os::GObjectPtr<JSCValue> args = element(message, 2);
-  InvokePayload payload = Json::object();
-  if (jsc_value_is_string(args.get())) {
-    payload = arguments_of(view_of(js_utf8(args.get())));
-  } else {
-    // Bytes travel as a text of code points 0 to 255, one per byte (typed arrays do not survive the
-    // trip as such).
-    os::GObjectPtr<JSCValue> bytes = element(message, 3);
-    if (jsc_value_is_string(bytes.get())) payload = bytes_of_binary_text(view_of(js_utf8(bytes.get())));
-  }
+  std::string& command = read->command;
 
   Reply reply = make_reply(webkit_reply, message, app->loop);
   auto grants = check_invoke(app->context.authority, command, window.label, window.label, window.committed_origin());
@@ -174,7 +118,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     return TRUE;
   }
 
-  InvokeCall call{command,        Window(window.self.lock()), window.label, std::move(payload), reply,
+  InvokeCall call{command,        Window(window.self.lock()), window.label, std::move(read->payload), reply,
                   AppHandle(app), std::move(grants.value())};
   bool handled = false;
   try {

@@ -34,19 +34,24 @@
   const errorText = (error) =>
     toText(error !== null && typeof error === "object" && "message" in error ? error.message : error);
 
-  // The answer is "o" and the JSON value, or "e" and the error text.
+  // One call is one JSON text, written here and read once by the shell:
+  //   ["<key>", "<command>", <args>]  or, for bytes,  ["<key>", "<command>", null, "<bytes>"].
+  // The key is hexadecimal and the other parts come from JSON.stringify, so nothing a page passes
+  // can add a part of its own. The answer is "o" and the JSON value, or "e" and the error text.
+  const head = '["' + key + '",';
   const invoke = (name, args) =>
     new PromiseType((resolve, reject) => {
       let message;
       try {
-        const command = toText(name);
+        const command = stringify(toText(name));
         if (args instanceof ArrayBufferType) {
-          message = [key, command, null, binaryText(new Uint8ArrayType(args))];
+          message = head + command + ",null," + stringify(binaryText(new Uint8ArrayType(args))) + "]";
         } else if (isView(args)) {
-          message = [key, command, null, binaryText(new Uint8ArrayType(args.buffer, args.byteOffset, args.byteLength))];
+          const bytes = new Uint8ArrayType(args.buffer, args.byteOffset, args.byteLength);
+          message = head + command + ",null," + stringify(binaryText(bytes)) + "]";
         } else {
           const text = args === undefined ? "{}" : stringify(args);
-          message = [key, command, text === undefined ? "{}" : text];
+          message = head + command + "," + (text === undefined ? "{}" : text) + "]";
         }
       } catch (error) {
         reject(errorText(error));

@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "platform/shell/invoke_args.h"
 #include "platform/shell/invoke_channel.h"
 #include "tests/support/shell_harness/shell_harness.h"
 
@@ -30,8 +32,15 @@ std::string invoke_body(const std::string& name, const std::string& args_js) {
 // An error text with a NUL inside reaches the page whole.
 const std::string kFailText = std::string("fail: it \"failed\" — ü") + '\0' + "end";
 
+// The JSON arguments of a call as the page wrote them; none for a byte payload.
+std::optional<json> json_args(const shell::InvokeCall& call) {
+  const auto* args = std::get_if<shell::JsonArgs>(&call.payload);
+  if (!args) return std::nullopt;
+  return json::parse(args->text());
+}
+
 bool test_handler(shell::InvokeCall& call) {
-  const auto* args = std::get_if<json>(&call.payload);
+  const auto args = json_args(call);
   if (call.command == "echo") {
     call.reply.resolve({{"args", args ? *args : json("bytes")},
                         {"window", call.window ? call.window->label() : ""},
@@ -49,6 +58,16 @@ bool test_handler(shell::InvokeCall& call) {
     call.app->runtime().spawn([reply] {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       reply.resolve(42);
+    });
+    return true;
+  }
+  if (call.command == "task") {
+    // The whole call moves into a task, as the dispatcher's async commands go, and reads there.
+    auto& runtime = call.app->runtime();
+    runtime.spawn([task_call = std::move(call)]() mutable {
+      auto text = shell::required_string(task_call, "text");
+      auto done = task_call.app->runtime().run_blocking<std::string>([&] { return text ? *text : text.error(); });
+      task_call.reply.resolve(done ? *done : "lost");
     });
     return true;
   }
@@ -77,7 +96,7 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
   assets.add("/index.html", kPage);
   auto context =
       test_context(assets,
-                   {{"echo", "fail", "later", "bytes", "twice", "nope", "answered-unhandled", "shell_app_name",
+                   {{"echo", "fail", "later", "task", "bytes", "twice", "nope", "answered-unhandled", "shell_app_name",
                      "shell_app_version", "shell_app_identifier", "shell_app_shell_version"}},
                    "io.kevra.test.invoke");
   context.package.name = "Kevra-test";
@@ -97,6 +116,7 @@ TEST(ShellInvoke, AnswersAndErrorTextsReachThePageAsTheyAre) {
       {"echo", "7", {{"ok", {{"args", 7}, {"window", "main"}, {"webview", "main"}, {"grants", 1}}}}},
       {"fail", "{}", {{"type", "string"}, {"error", kFailText}}},
       {"later", "{}", {{"ok", 42}}},
+      {"task", "{text: 'moved'}", {{"ok", "moved"}}},
       {"bytes", "new Uint8Array([0, 1, 127, 128, 255, 0])", {{"ok", {0, 1, 127, 128, 255, 0}}}},
       {"bytes", "new Uint8Array([9, 8, 7]).subarray(1).buffer", {{"ok", {9, 8, 7}}}},
       {"bytes", "new Uint8Array([9, 8, 7]).subarray(1)", {{"ok", {8, 7}}}},
@@ -173,7 +193,7 @@ TEST(ShellInvoke, LoneSurrogatesArriveAsReplacementCharacters) {
       return true;
     }
     if (call.command == "echo") {
-      call.reply.resolve(std::get<json>(call.payload));
+      call.reply.resolve(json_args(call).value_or("bytes"));
       return true;
     }
     return false;
@@ -213,7 +233,8 @@ TEST(ShellInvoke, FramesInsideThePageCannotInvoke) {
     (async () => {
       const report = { api: typeof window.__KEVRA_SHELL__, init: typeof window.__initRan };
       const channel = window.webkit.messageHandlers.__kevra_invoke;
-      for (const message of [["0".repeat(64), "echo", "{}"], "echo", ["", "echo", "{}"]]) {
+      const handMade = JSON.stringify(["0".repeat(64), "echo", {}]);
+      for (const message of [["0".repeat(64), "echo", "{}"], "echo", ["", "echo", "{}"], handMade, 7]) {
         try { report[JSON.stringify(message).length] = { ok: await channel.postMessage(message) }; }
         catch (e) { report[JSON.stringify(message).length] = String(e && e.message || e); }
       }
@@ -245,7 +266,18 @@ TEST(ShellInvoke, FramesInsideThePageCannotInvoke) {
           if (key == "api" || key == "init") continue;
           EXPECT_EQ(value, shell::kInvokeRefused) << key;
         }
-        EXPECT_EQ(reports.size(), 5u);
+        EXPECT_EQ(reports.size(), 7u);
+        // The top document's scripts reach the channel too, but without the key.
+        auto forged = evaluate(*window, R"JS(
+          const channel = window.webkit.messageHandlers.__kevra_invoke;
+          const results = [];
+          for (const message of ['["' + "0".repeat(64) + '","echo",{}]', '["","echo",{}]', "[]", null]) {
+            try { results.push(await channel.postMessage(message)); } catch (e) { results.push(String(e.message || e)); }
+          }
+          return results;)JS");
+        ASSERT_TRUE(forged.ok()) << forged.error();
+        EXPECT_EQ(*forged, json::array({shell::kInvokeRefused, shell::kInvokeRefused, shell::kInvokeRefused,
+                                        shell::kInvokeRefused}));
         // The top document's own API still works.
         auto answer = evaluate(*window, invoke_body("echo", "{}"));
         ASSERT_TRUE(answer.ok());

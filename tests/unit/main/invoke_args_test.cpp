@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/shell/invoke_message.h"
+
 namespace kevra::shell {
 namespace {
 
@@ -12,7 +14,31 @@ InvokeCall call_with(InvokePayload payload, std::string command = "tts_speak") {
   return call;
 }
 
-InvokeCall call_with_json(const char* json) { return call_with(Json::parse(json)); }
+// The call as a page makes it: the arguments as the page wrote them, read from the API's message.
+InvokeCall page_call(const char* json, std::string command) {
+  const std::string key(64, 'k');
+  auto read = read_command_message("[\"" + key + "\",\"" + command + "\"," + json + "]", key);
+  EXPECT_TRUE(read) << json;
+  return call_with(read ? std::move(read->payload) : InvokePayload(), std::move(command));
+}
+
+// Reads the arguments of a page's call and of the same call built in code: both give the same.
+template <class Read>
+auto read_both(const char* json, const std::string& command, Read read) {
+  auto page = read(page_call(json, command));
+  auto code = read(call_with(Json::parse(json), command));
+  EXPECT_EQ(page.ok(), code.ok()) << json;
+  if (page.ok() && code.ok()) {
+    EXPECT_EQ(page.value(), code.value()) << json;
+  } else if (!page.ok() && !code.ok()) {
+    EXPECT_EQ(page.error(), code.error()) << json;
+  }
+  return page;
+}
+
+auto call_with_json(const char* json) {
+  return [json](auto read) { return read_both(json, "tts_speak", read); };
+}
 
 TEST(InvokeArgs, RequiredString) {
   struct Case {
@@ -37,24 +63,27 @@ TEST(InvokeArgs, RequiredString) {
       {R"({"text":{}})", "invalid args `text` for command `tts_speak`: invalid type: map, expected a string", false},
   };
   for (const auto& c : cases) {
-    auto got = required_string(call_with_json(c.json), "text");
+    auto got = read_both(c.json, "tts_speak", [](const InvokeCall& call) { return required_string(call, "text"); });
     ASSERT_EQ(got.ok(), c.ok) << c.json;
     EXPECT_EQ(c.ok ? got.value() : got.error(), c.expected) << c.json;
   }
 }
 
 TEST(InvokeArgs, OptionalStringTreatsNullAndAbsenceAlike) {
-  EXPECT_EQ(optional_string(call_with_json(R"({})"), "lang").value(), std::nullopt);
-  EXPECT_EQ(optional_string(call_with_json(R"({"lang":null})"), "lang").value(), std::nullopt);
-  EXPECT_EQ(optional_string(call_with_json(R"({"lang":"fa"})"), "lang").value(), "fa");
-  auto wrong = optional_string(call_with_json(R"({"lang":1.5})"), "lang");
+  const auto lang = [](const InvokeCall& call) { return optional_string(call, "lang"); };
+  EXPECT_EQ(call_with_json(R"({})")(lang).value(), std::nullopt);
+  EXPECT_EQ(call_with_json(R"({"lang":null})")(lang).value(), std::nullopt);
+  EXPECT_EQ(call_with_json(R"({"lang":"fa"})")(lang).value(), "fa");
+  auto wrong = call_with_json(R"({"lang":1.5})")(lang);
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error(),
             "invalid args `lang` for command `tts_speak`: invalid type: floating point `1.5`, expected a string");
 }
 
 TEST(InvokeArgs, OptionalF64TakesAnyNumberAndNamesItsType) {
-  auto f = [](const char* json) { return optional_f64(call_with(Json::parse(json), "kevra_window_ctl"), "width"); };
+  auto f = [](const char* json) {
+    return read_both(json, "kevra_window_ctl", [](const InvokeCall& call) { return optional_f64(call, "width"); });
+  };
   EXPECT_EQ(f(R"({})").value(), std::nullopt);
   EXPECT_EQ(f(R"({"width":null})").value(), std::nullopt);
   EXPECT_EQ(f(R"({"width":640.5})").value().value(), 640.5);
@@ -67,7 +96,9 @@ TEST(InvokeArgs, OptionalF64TakesAnyNumberAndNamesItsType) {
 }
 
 TEST(InvokeArgs, OptionalF32TakesAnyNumber) {
-  auto f = [](const char* json) { return optional_f32(call_with_json(json), "rate"); };
+  auto f = [](const char* json) {
+    return call_with_json(json)([](const InvokeCall& call) { return optional_f32(call, "rate"); });
+  };
   EXPECT_EQ(f(R"({})").value(), std::nullopt);
   EXPECT_EQ(f(R"({"rate":null})").value(), std::nullopt);
   EXPECT_FLOAT_EQ(f(R"({"rate":1.5})").value().value(), 1.5f);
@@ -79,7 +110,9 @@ TEST(InvokeArgs, OptionalF32TakesAnyNumber) {
 }
 
 TEST(InvokeArgs, OptionalU64RefusesNegativeAndFractionalNumbers) {
-  auto u = [](const char* json) { return optional_u64(call_with(Json::parse(json), "kevra_update_begin"), "total"); };
+  auto u = [](const char* json) {
+    return read_both(json, "kevra_update_begin", [](const InvokeCall& call) { return optional_u64(call, "total"); });
+  };
   EXPECT_EQ(u(R"({})").value(), std::nullopt);
   EXPECT_EQ(u(R"({"total":null})").value(), std::nullopt);
   EXPECT_EQ(u(R"({"total":0})").value(), 0u);
