@@ -84,9 +84,13 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
   install_invoke_channel(*impl);
 
   // A related view keeps the user content manager and settings given here: only the process is shared.
-  impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(), "related-view",
-                                            web_process_peer(*app, impl->web_process_group), "user-content-manager",
-                                            impl->content.get(), nullptr));
+  // It takes its peer's web context; WebKit refuses one given beside it.
+  WebKitWebView* peer = web_process_peer(*app, impl->web_process_group);
+  impl->view =
+      WEBKIT_WEB_VIEW(peer != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", peer, "user-content-manager",
+                                                     impl->content.get(), nullptr)
+                                      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(),
+                                                     "user-content-manager", impl->content.get(), nullptr));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   impl->window = window;
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());

@@ -443,6 +443,8 @@ TEST_F(PanelWindowsE2e, PanelWindowsShareOneWebProcessApartFromTheMainWindow) {
   EXPECT_GT(renewed, 0);
   EXPECT_NE(renewed, shared);
   EXPECT_EQ(web_processes().count(*main_only.begin()), 1u) << "the main window's process is still the same";
+  // Building related views the way WebKit wants them: it warns of nothing.
+  EXPECT_EQ(shell_->stderr_text().find("CRITICAL"), std::string::npos) << shell_->stderr_text();
 }
 
 }  // namespace
