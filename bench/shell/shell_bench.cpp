@@ -192,7 +192,8 @@ void BM_StartupToFirstLoad_ms(benchmark::State& state) {
     });
     if (!ok) return state.SkipWithError("a program did not report its load");
   }
-  report(state, samples, 1.10, Better::Less);
+  // No slower than the bare sandboxed window: everything the shell adds overlaps the web view's start.
+  report(state, samples, 1.0, Better::Less);
 }
 
 void BM_TreePssAfterLoad_MiB(benchmark::State& state) {
