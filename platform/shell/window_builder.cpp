@@ -44,6 +44,15 @@ WebKitWebView* web_process_peer(AppImpl& app, const std::string& group) {
   return nullptr;
 }
 
+// WebKit starts a view's web process (and its sandbox) only when something needs it, the first load
+// at the latest. A message to the page needs it, and nothing in the page sees one (there is no
+// web-process extension to receive it): the process starts now, and the view's first load, later,
+// still is the first navigation of the process, with no entry before it in the history.
+void start_web_process(WebKitWebView* view) {
+  webkit_web_view_send_message_to_page(view, webkit_user_message_new("start-web-process", nullptr), nullptr, nullptr,
+                                       nullptr);
+}
+
 int logical(double pixels) { return pixels < 1 ? 1 : static_cast<int>(pixels + 0.5); }
 
 }  // namespace
@@ -112,6 +121,7 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
 
   if (config.held) {
     gtk_widget_show(GTK_WIDGET(impl->view));
+    start_web_process(impl->view);
     impl->held_visible_focused = std::make_pair(config.visible, config.focused);
   } else {
     load_and_show(*impl, address, config.visible, config.focused);

@@ -12,7 +12,8 @@ namespace {
 const char kPanelPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>panel</title></head>
 <body>panel<script>
 (async () => {
-  const out = {href: location.href, panel_url: window.__KV_PANEL_URL, cookie: document.cookie};
+  const out = {href: location.href, panel_url: window.__KV_PANEL_URL, cookie: document.cookie,
+               history: history.length};
   document.cookie = "kv_seen=1; path=/; max-age=3600; secure";
   await fetch("/report", {method: "POST", body: JSON.stringify(out)});
   if (new URLSearchParams(location.search).get("cue") !== "1") return;

@@ -27,9 +27,10 @@ inline constexpr char kLogPrefix[] = "[kevra-signin] ";
 // them all.
 Json panel_routes(const Json& extra = Json::array());
 
-// Every load of the panel page, in order: {href, panel_url, cookie} (cookie as the page saw it before
-// setting its own "kv_seen" cookie). A page at an address with "cue=1" also polls POST "/cue" and
-// calls kevra_signin_forget when the answer is "forget", then posts {forget: {ok|err}} to "/report".
+// Every load of the panel page, in order: {href, panel_url, cookie, history} (cookie as the page saw
+// it before setting its own "kv_seen" cookie; history its session history's length). A page at an
+// address with "cue=1" also polls POST "/cue" and calls kevra_signin_forget when the answer is
+// "forget", then posts {forget: {ok|err}} to "/report".
 std::vector<Json> page_loads(const FakeService& service);
 // The loads whose address is `href`.
 std::vector<Json> page_loads_at(const FakeService& service, const std::string& href);

@@ -116,6 +116,7 @@ TEST_P(SigninStartup, LogsItsOutcomeAndLeavesTheEntryAsItShould) {
   EXPECT_EQ(signin_log(*shell), std::vector<std::string>{c.log}) << shell->stderr_text();
   EXPECT_TRUE(service->requests_to("GET", "/api/sso/session").empty());
   EXPECT_EQ(page_loads_at(*service, start)[0]["panel_url"], start);
+  EXPECT_EQ(page_loads_at(*service, start)[0]["history"], 1) << "nothing is loaded before the first page";
 
   const auto refreshes = service->requests_to("POST", "/api/auth/refresh");
   ASSERT_EQ(refreshes.size(), c.refreshes);
@@ -177,6 +178,7 @@ TEST_F(SigninE2e, AStoredRecordRotatesAndTheMainWindowOpensTheHandOff) {
   const Json load = page_loads_at(*service, start)[0];
   EXPECT_EQ(load["panel_url"], start) << "the page globals carry the plain start address";
   EXPECT_EQ(load["cookie"], "kv_session=1");
+  EXPECT_EQ(load["history"], 1) << "the hand-off's redirect leaves one entry, nothing before it";
   expect_rotated(world_->entry(), started_at);
   EXPECT_FALSE(fs::exists(vault / "device.lock"));
 }
