@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+#include <utility>
+
 #include "platform/os/glib_ptr.h"
 #include "platform/shell/app_impl.h"
 #include "platform/shell/invoke_channel.h"
@@ -53,6 +56,22 @@ void start_web_process(WebKitWebView* view) {
                                        nullptr);
 }
 
+// A view that shares a running web process, given its first address before the loop has taken it in,
+// often waits half a second for its first load; one turn of the loop later it starts at once.
+void load_after_a_turn(WindowImpl& window, const std::string& address) {
+  using Pending = std::pair<std::weak_ptr<WindowImpl>, std::string>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        if (auto opened = pending->first.lock(); opened && opened->view) {
+          webkit_web_view_load_uri(opened->view, pending->second.c_str());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Pending(window.self, address), +[](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
 int logical(double pixels) { return pixels < 1 ? 1 : static_cast<int>(pixels + 0.5); }
 
 }  // namespace
@@ -95,6 +114,7 @@ Result<Window, std::string> create_window(const std::shared_ptr<AppImpl>& app, W
   // A related view keeps the user content manager and settings given here: only the process is shared.
   // It takes its peer's web context; WebKit refuses one given beside it.
   WebKitWebView* peer = web_process_peer(*app, impl->web_process_group);
+  impl->shares_web_process = peer != nullptr;
   impl->view =
       WEBKIT_WEB_VIEW(peer != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", peer, "user-content-manager",
                                                      impl->content.get(), nullptr)
@@ -135,7 +155,11 @@ std::string target_address(const WindowTarget& target) {
 }
 
 void load_and_show(WindowImpl& window, const std::string& address, bool visible, bool focused) {
-  webkit_web_view_load_uri(window.view, address.c_str());
+  if (window.shares_web_process) {
+    load_after_a_turn(window, address);
+  } else {
+    webkit_web_view_load_uri(window.view, address.c_str());
+  }
   gtk_widget_show(GTK_WIDGET(window.view));
   if (visible) {
     gtk_widget_show(window.window);

@@ -38,6 +38,7 @@ struct WindowImpl {
   os::GObjectPtr<WebKitUserContentManager> content;
   std::string invoke_key;  // known only to this window's page-script API
   std::string web_process_group;
+  bool shares_web_process = false;  // its view was made related to another window's
   // A held window's visibility and focus, applied when it opens.
   std::optional<std::pair<bool, bool>> held_visible_focused;
   bool load_in_flight = false;
