@@ -180,6 +180,12 @@ class UpdateE2e : public DisplaySuite {
   }
 
   static std::unique_ptr<FakeService> serve_routes(const Json& routes) { return start_service({{"routes", routes}}); }
+  // The uploading page with both packages to fetch, the trusted one and the untrusted one.
+  static std::unique_ptr<FakeService> serve_packages(const Json& uploads) {
+    return serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
+                                     text_route("/untrusted.b64", base64(files_->untrusted_deb)),
+                                     text_route("/trusted.b64", base64(files_->deb)), report_route()}));
+  }
   // The program with the fake xdg-open first on its PATH.
   std::unique_ptr<ShellProcess> start_shell() {
     const char* path = std::getenv("PATH");
@@ -210,9 +216,7 @@ std::string* UpdateE2e::deb_name_ = nullptr;
 TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
   const Json uploads = Json::array(
       {{{"name", "untrusted.deb"}, {"source", "/untrusted.b64"}}, {{"name", *deb_name_}, {"source", "/trusted.b64"}}});
-  auto service = serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
-                                           text_route("/untrusted.b64", base64(files_->untrusted_deb)),
-                                           text_route("/trusted.b64", base64(files_->deb)), report_route()}));
+  auto service = serve_packages(uploads);
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
@@ -255,9 +259,7 @@ TEST_F(UpdateE2e, TheSignedPackageIsHandedToXdgOpenAndTheShellEndsWithZero) {
 
 TEST_F(UpdateE2e, APackageRefilledRightAfterItsInstallIsNotWhatThePackageToolGets) {
   const Json uploads = Json::array({{{"name", *deb_name_}, {"source", "/trusted.b64"}, {"refill", "/untrusted.b64"}}});
-  auto service = serve_routes(Json::array({html_route("/app/quorvellin", upload_page(uploads)),
-                                           text_route("/untrusted.b64", base64(files_->untrusted_deb)),
-                                           text_route("/trusted.b64", base64(files_->deb)), report_route()}));
+  auto service = serve_packages(uploads);
   ASSERT_TRUE(service);
   auto shell = start_shell();
   ASSERT_TRUE(shell);
